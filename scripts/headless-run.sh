@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# headless-run.sh EXE [switches]: runs the program on the current (private)
+# display as a user would watch it: waits for its window, and for the final
+# caption of a benchmark when one was asked for; prints the caption and the
+# program's result lines, saves a screenshot, ends it with Esc and prints
+# its exit code. Needs DISPLAY, WINEPREFIX and QUARBLE_WINE set (env.sh).
+set -uo pipefail
+exe=$1
+shift
+shots="${QUARBLE_SHOTS:-$(dirname "$exe")/screenshots}"
+mkdir -p "$shots"
+out=$(mktemp)
+
+"$QUARBLE_WINE" "$exe" "$@" </dev/null >"$out" 2>/dev/null &
+pid=$!
+
+caption_of() { xprop -id "$1" _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p'; }
+
+window=""
+for _ in $(seq 1 600); do
+  window=$(xdotool search --onlyvisible --classname '^quarble\.exe$' 2>/dev/null | head -n 1)
+  [ -n "$window" ] && [ -n "$(caption_of "$window")" ] && break
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+if [ -z "$window" ]; then
+  echo "the program's window did not appear" >&2
+  wait "$pid"; echo "exit code: $?"
+  exit 1
+fi
+
+final=""
+case " $* " in
+  *" -B "*) final='SphereMap DL \(TriStrips\) 4 Lights$' ;;
+  *" -b "*) final='Quarble Marks \(M Tri/Sec\)$' ;;
+esac
+caption=$(caption_of "$window")
+if [ -n "$final" ]; then
+  echo "benchmark running; waiting for its result (about two minutes here)" >&2
+  limit=$((SECONDS + ${QUARBLE_BENCH_LIMIT:-900}))
+  until printf '%s' "$caption" | grep -Eq "$final"; do
+    if [ $SECONDS -ge $limit ] || ! kill -0 "$pid" 2>/dev/null; then
+      echo "no benchmark result; last caption: $caption" >&2
+      break
+    fi
+    sleep 0.5
+    caption=$(caption_of "$window")
+  done
+else
+  sleep 2
+fi
+
+echo "caption: $caption"
+if [ -s "$out" ]; then
+  echo "result lines:"
+  sed 's/^/  /' "$out"
+fi
+shot="$shots/quarble-$(date +%Y%m%d-%H%M%S).png"
+import -window "$window" "$shot" 2>/dev/null && echo "screenshot: $shot"
+
+xdotool windowfocus --sync "$window" 2>/dev/null
+xdotool key --window "$window" Escape 2>/dev/null
+for _ in $(seq 1 100); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && xdotool key Escape 2>/dev/null
+wait "$pid"
+rc=$?
+echo "exit code: $rc"
+rm -f "$out"
+exit 0

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs what building and testing need, on Debian 12, only where missing.
+# Safe to run again: it does nothing when everything is present.
+set -euo pipefail
+
+packages=(g++-mingw-w64-i686 cmake make googletest wine wine32:i386
+          libgl1:i386 libgl1-mesa-dri:i386 libglx-mesa0:i386
+          xvfb xauth xdotool x11-utils imagemagick)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+echo "installing: ${missing[*]}" >&2
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $sudo dpkg --add-architecture i386
+fi
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,0 +1,49 @@
+#include "app/command_line.h"
+
+#include <cstring>
+
+#include "state/demo_state.h"
+
+// Copies the token at text into buffer; a token too long for it is marked
+// by leaving buffer empty, since no switch is that long. Returns the end.
+static const char* ReadToken(const char* text, char* buffer)
+{
+    const char* end = text;
+    while (*end != '\0' && *end != ' ')
+        ++end;
+    size_t length = (size_t)(end - text);
+    if (length >= (size_t)kTokenBufferSize)
+        length = 0;
+    memcpy(buffer, text, length);
+    buffer[length] = '\0';
+    return end;
+}
+
+static void ApplySwitch(const char* token)
+{
+    if (strcmp(token, "-b") == 0) {
+        demo.benchState = 1;
+        demo.benchKind = 1;
+    } else if (strcmp(token, "-B") == 0) {
+        demo.benchKind = 3;
+        demo.benchState = 1;
+    } else if (strcmp(token, "-q") == 0) {
+        demo.smallWindow = 1;
+    }
+}
+
+void ParseCommandLine(const char* text)
+{
+    if (!text || *text == '\0')
+        return;
+    char token[kTokenBufferSize];
+    const char* p = text;
+    for (;;) {
+        while (*p == ' ')
+            ++p;
+        p = ReadToken(p, token);
+        ApplySwitch(token);
+        if (*p == '\0')
+            return;
+    }
+}

@@ -1,0 +1,15 @@
+#include "app/gl_binding.h"
+
+#include "state/demo_state.h"
+
+void BindContext(HDC dc)
+{
+    if (wglGetCurrentDC() != dc || wglGetCurrentContext() != demo.glContext)
+        wglMakeCurrent(dc, demo.glContext);
+}
+
+void UnbindContext(HDC dc)
+{
+    if (wglGetCurrentDC() != dc || wglGetCurrentContext() != nullptr)
+        wglMakeCurrent(dc, nullptr);
+}

@@ -1,0 +1,93 @@
+#include "app/main_window.h"
+
+#include "app/window_proc.h"
+#include "bench/frame_advance.h"
+#include "render/frame.h"
+#include "resource.h"
+#include "state/demo_state.h"
+
+const char kClassName[] = "Quarble";
+const char kWindowTitle[] = "Dravik's Quarble Application";
+
+static const int kSmallClientEdge = 256;
+static const int kSmallHalfEdge = 128;
+
+static int SmallWindowWidth()
+{
+    return 2 * GetSystemMetrics(SM_CXFRAME) + kSmallClientEdge;
+}
+
+// The menu bar is counted once and the caption not at all: WM_SIZE reports
+// the real client size, so nothing needs it to be exactly 256 square.
+static int SmallWindowHeight()
+{
+    return 2 * GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYMENU) + kSmallClientEdge;
+}
+
+WORD RegisterMainClass(HINSTANCE instance)
+{
+    WNDCLASSA windowClass = {};
+    windowClass.style = CS_HREDRAW | CS_VREDRAW;
+    windowClass.lpfnWndProc = MainWndProc;
+    windowClass.cbClsExtra = 0;
+    windowClass.cbWndExtra = 0;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_QUARBLE));
+    windowClass.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));  // IDC_ARROW
+    windowClass.hbrBackground = nullptr;
+    windowClass.lpszMenuName = kClassName;
+    windowClass.lpszClassName = kClassName;
+    return (WORD)(RegisterClassA(&windowClass) & 0xFFFF);
+}
+
+int CreateMainWindow(HINSTANCE instance, int showCommand)
+{
+    int width = CW_USEDEFAULT;
+    int height = 0;
+    if (demo.smallWindow) {
+        SetRect(&demo.savedRect, 50, 50, 450, 350);
+        width = SmallWindowWidth();
+        height = SmallWindowHeight();
+    }
+    demo.appInstance = instance;
+    HWND window = CreateWindowExA(0, kClassName, kWindowTitle, WS_OVERLAPPEDWINDOW,
+                                  CW_USEDEFAULT, 0, width, height, nullptr, nullptr,
+                                  instance, nullptr);
+    if (!window)
+        return 0;
+    demo.mainWindow = window;
+    ShowWindow(window, showCommand);
+    UpdateWindow(window);
+    return 1;
+}
+
+void ToggleSmallWindow(HWND window, int makeSmall)
+{
+    if (makeSmall) {
+        GetWindowRect(window, &demo.savedRect);
+        int centerX = (demo.savedRect.left + demo.savedRect.right) / 2;
+        int centerY = (demo.savedRect.top + demo.savedRect.bottom) / 2;
+        MoveWindow(window, centerX - kSmallHalfEdge, centerY - kSmallHalfEdge,
+                   SmallWindowWidth(), SmallWindowHeight(), TRUE);
+    } else {
+        const RECT& r = demo.savedRect;
+        MoveWindow(window, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+    }
+}
+
+int RunMessageLoop()
+{
+    MSG msg = {};
+    for (;;) {
+        if (demo.animate && !PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+            AdvanceFrame(demo.mainWindow);
+            PaintFrame(demo.mainWindow);
+            continue;
+        }
+        if (GetMessageA(&msg, nullptr, 0, 0) == 0)
+            break;
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    return (int)msg.wParam;
+}

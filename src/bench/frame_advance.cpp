@@ -1,0 +1,73 @@
+#include "bench/frame_advance.h"
+
+#include <cstdio>
+
+#include "bench/benchmark.h"
+#include "geometry/sphere_mesh.h"
+#include "render/scene.h"
+#include "state/demo_state.h"
+#include "state/tick_source.h"
+
+float FramesPerSecond(int frames, int elapsedMs)
+{
+    // The tick advances in steps of several ms, so frames can finish within
+    // one step; 1 ms is the least time the clock can tell, and keeps the
+    // figure finite.
+    if (elapsedMs < 1)
+        elapsedMs = 1;
+    return (float)((double)frames * 1000.0 / elapsedMs);
+}
+
+double TriangleFigure(float framesPerSecond)
+{
+    return (double)TrianglesPerSphere() * (3 * demo.sphereCount + 1) * framesPerSecond * 0.000001;
+}
+
+static void StepAnimation()
+{
+    demo.centerZ += demo.centerVelocityZ;
+    if (demo.centerVelocityZ < 0.0f && demo.centerZ < -29.0f)
+        demo.centerZ = -3.5f;
+    demo.ringAngle[0] += demo.speed * 0.1f;
+    demo.ringAngle[1] += demo.speed * -0.37f;
+    demo.ringAngle[2] += demo.speed * 0.63f;
+    demo.huePhase += demo.speed * 0.005f;
+    demo.centerColor = HueToRgb(demo.huePhase);
+    demo.frameCount += 1;
+}
+
+static void ExpireStatus()
+{
+    if (demo.statusUntil != 0 && CurrentTick() >= demo.statusUntil)
+        demo.statusUntil = 0;
+}
+
+// A sample whose interval took no measurable time is skipped: the frames
+// count on into the next sample, whose time then covers them all.
+static void TakeRateSample()
+{
+    DWORD now = CurrentTick();
+    int elapsed = (int)(now - demo.fpsStartTick);
+    if (elapsed <= 0)
+        return;
+    demo.rateFrames = FramesPerSecond(demo.fpsInterval, elapsed);
+    if (demo.overlayMode == 2)
+        snprintf(demo.resultLines[1], kTextLineLength, "%.3g M Tri/Sec",
+                 TriangleFigure(demo.rateFrames));
+    else
+        snprintf(demo.resultLines[1], kTextLineLength, "%.3g", demo.rateFrames);
+    demo.fpsStartTick = now;
+}
+
+void AdvanceFrame(HWND window)
+{
+    StepAnimation();
+    if (demo.benchState != 0) {
+        StepBenchmark(window);
+        return;
+    }
+    ExpireStatus();
+    if (demo.frameCount % demo.fpsInterval != 0)
+        return;
+    TakeRateSample();
+}

@@ -1,0 +1,19 @@
+// Status and result text drawn over the scene with bitmap-font lists.
+#ifndef QUARBLE_OVERLAY_H
+#define QUARBLE_OVERLAY_H
+
+#include <windows.h>
+
+const int kFontListBase = 1000;
+const DWORD kStatusShowMs = 2000;
+
+// Makes the 256 font lists from dc, once.
+void MakeFontLists(HDC dc);
+
+// Describes the settings in the seven status lines and shows them for two seconds.
+void UpdateStatusText();
+
+// Draws the status lines, else the result lines of overlayMode, else nothing.
+void DrawOverlayText(float frustumHalfWidth, float frustumHalfHeight);
+
+#endif

@@ -1,0 +1,23 @@
+// The four ways of sending the sphere to the GL.
+#ifndef QUARBLE_SPHERE_DRAW_H
+#define QUARBLE_SPHERE_DRAW_H
+
+#include <windows.h>
+#include <GL/gl.h>
+
+// One sphere at the current transform, by the path the flags choose.
+void DrawSphere();
+
+// Builds the mesh on the first call, then emits the sphere in immediate mode.
+void BuildAndDrawSphere(int solid, int textured);
+
+// Records BuildAndDrawSphere(solid, textured) into list, then reloads the lights.
+void CompileSphereList(GLuint list, int solid, int textured);
+
+// The sphere from vertex arrays over arrayBase.
+void DrawSphereArrays();
+
+// Points currentList at the list that wireframe and textureMode call for.
+void SelectSphereList();
+
+#endif

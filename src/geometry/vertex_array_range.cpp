@@ -1,0 +1,88 @@
+#include "geometry/vertex_array_range.h"
+
+#include <cstring>
+
+#include "app/gl_binding.h"
+#include "state/demo_state.h"
+
+static int IsBlank(char c)
+{
+    return c == ' ';
+}
+
+int HasGlExtension(const char* name)
+{
+    if (!name || !*name || strchr(name, ' '))
+        return 0;
+    if (!demo.extensionsString)
+        demo.extensionsString = (const char*)glGetString(GL_EXTENSIONS);
+    // A GL that gives no extension string offers no extension.
+    if (!demo.extensionsString)
+        return 0;
+    const char* all = demo.extensionsString;
+    size_t length = strlen(name);
+    const char* start = all;
+    for (;;) {
+        const char* found = strstr(start, name);
+        if (!found)
+            return 0;
+        const char* terminator = found + length;
+        int wordStart = found == all || IsBlank(found[-1]);
+        if (wordStart && (IsBlank(*terminator) || *terminator == '\0'))
+            return 1;
+        start = terminator;
+    }
+}
+
+// PROC is declared with no parameters; the entry points have their own.
+typedef void (*AnyFunction)();
+
+void InitVarExtension()
+{
+    if (!HasGlExtension("GL_NV_vertex_array_range"))
+        return;
+    demo.varSupported = 1;
+    demo.pfnVertexArrayRange = reinterpret_cast<VertexArrayRangeProc>(
+        reinterpret_cast<AnyFunction>(wglGetProcAddress("glVertexArrayRangeNV")));
+    demo.pfnAllocateMemory = reinterpret_cast<AllocateMemoryProc>(
+        reinterpret_cast<AnyFunction>(wglGetProcAddress("wglAllocateMemoryNV")));
+}
+
+void AllocVarBlock()
+{
+    if (!demo.pfnAllocateMemory || demo.varAllocated)
+        return;
+    demo.varBlock = (VertexBlock*)demo.pfnAllocateMemory(kVertexBlockSize, 0.0f, 0.0f, 1.0f);
+    demo.varAllocated = 1;
+}
+
+void BindVertexArrayRange(int enable)
+{
+    if (enable && demo.pfnVertexArrayRange && demo.varBlock)
+        demo.pfnVertexArrayRange(kVertexBlockSize, demo.varBlock);
+}
+
+void SelectArrayBase()
+{
+    int useDriverBlock = demo.useVertexArrays && demo.varEnabled &&
+                         demo.pfnVertexArrayRange && demo.varBlock;
+    demo.arrayBase = useDriverBlock ? demo.varBlock : demo.systemBlock;
+}
+
+void SetVarEnabled(HWND window, int enable)
+{
+    HDC dc = GetDC(window);
+    BindContext(dc);
+    if (enable) {
+        glEnableClientState(kVertexArrayRangeNV);
+        BindVertexArrayRange(1);
+        demo.varEnabled = 1;
+    } else {
+        glDisableClientState(kVertexArrayRangeNV);
+        BindVertexArrayRange(0);
+        demo.varEnabled = 0;
+    }
+    SelectArrayBase();
+    UnbindContext(dc);
+    ReleaseDC(window, dc);
+}

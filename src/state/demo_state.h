@@ -1,0 +1,145 @@
+// The one record of program-wide state, with its defaults.
+#ifndef QUARBLE_DEMO_STATE_H
+#define QUARBLE_DEMO_STATE_H
+
+#include <windows.h>
+#include <GL/gl.h>
+
+// ---------------------------------------------------------------- Definitions
+
+const int kTextLineLength = 64;
+const int kStatusLineCount = 7;
+const int kResultLineCount = 4;
+
+const int kGridColumns = 33;                       // 32 longitudes plus the seam copy
+const int kGridRows = 33;                          // pole to pole
+const int kVertexCount = kGridColumns * kGridRows; // 1,089
+const int kTriIndexCapacity = 5952;
+const int kStripIndexCapacity = 3968;
+const int kStripTableCapacity = 34;
+
+// A colour in one int: red in bits 0-7, green 8-15, blue 16-23.
+typedef unsigned int PackedRgb;
+
+// The sphere's vertex data as three tightly packed planes, so that one
+// vertex-array range covers every array the array path reads.
+struct VertexBlock {
+    float positions[kVertexCount][3];
+    float normals[kVertexCount][3];
+    float texCoords[kVertexCount][2];
+};
+const int kVertexBlockSize = 34848;
+const int kNormalsOffset = 13068;
+const int kTexCoordsOffset = 26136;
+
+// One fan or strip of the sphere.
+struct StripEntry {
+    GLenum mode;            // GL_TRIANGLE_FAN or GL_TRIANGLE_STRIP
+    int count;              // indices in the primitive
+    unsigned int* indices;  // first index, inside stripIndexPool
+};
+
+// Entry points of the vertex-array-range extension, as it publishes them.
+typedef void(APIENTRY* VertexArrayRangeProc)(GLsizei length, const GLvoid* pointer);
+typedef void*(APIENTRY* AllocateMemoryProc)(GLsizei size, GLfloat readFrequency,
+                                            GLfloat writeFrequency, GLfloat priority);
+
+// ---------------------------------------------------------------- Data
+
+struct DemoState {
+    // Settings: keyboard, command line, benchmark
+    int animate = 1;                 // 1: render whenever the queue is empty
+    int sphereCount = 20;            // spheres per ring, 12..32
+    float speed = 1.0f;              // animation speed factor, 1.2^k, k = 0..13
+    int lightCount = 1;              // lights switched on, 0..4
+    int lightKind = 0;               // 0 infinite lights, 2 spotlights
+    int smallWindow = 0;             // 1: the window has the small size
+    int cullMode = 1;                // 0 none, 1 back, 2 front, 3 front and back
+    int fogMode = 0;                 // 1: linear fog, fog colour as clear colour
+    float offsetX = 0.0f;            // x offset of all spheres, eye units
+    float offsetY = 0.0f;            // y offset of all spheres, eye units
+    int fpsInterval = 25;            // frames per frame-rate sample: 25 or 1
+    int immediateMode = 0;           // 1: glBegin/glEnd spheres (without arrays)
+    int smoothShading = 1;           // 1 smooth, 0 flat
+    int wireframe = 0;               // 1: prism and list/immediate spheres as lines
+    int antialiasLines = 0;          // 1: smoothed, blended wireframe lines
+    int doubleBuffer = 1;            // 1: back buffer and swap; 0: front buffer
+    unsigned int clipMode = 0;       // 1: user clip plane with a translucent pass
+    int sceneMode = 0;               // 0 spheres, 1 spheres and prism, 2 prism
+    int useVertexArrays = 0;         // 1: spheres from vertex arrays
+    int textureMode = 0;             // 0 none, 1 checker, 2 checker by sphere map
+    int arrayNormals = 1;            // 1: the array path supplies normals
+    int oneSphere = 0;               // 1: only the centre sphere, pinned at z -3
+    int alphaTestNever = 0;          // 1: alpha test rejecting every fragment
+    int arrayStrips = 1;             // 1: array path draws fans and strips
+    int overlayMode = 0;             // 0 none, 1 fps, 2 M Tri/Sec, 3/5 after a benchmark
+
+    // Animation
+    float centerZ = -3.0f;           // eye z of the centre sphere
+    float centerVelocityZ = -0.5f;   // z step of the centre sphere per frame
+    float centerY = 0.0f;            // eye y of the centre sphere
+    float centerX = 0.0f;            // eye x of the centre sphere
+    float ringAngle[3] = {0, 0, 0};  // ring rotations about the view axis, degrees
+    float huePhase = 0.0f;           // colour phase of the centre sphere, cycles
+    PackedRgb centerColor = 0;       // colour of the centre sphere
+    float* ringPositions = nullptr;  // sphereCount triples (x, y, z) of ring slots
+    PackedRgb* ringColors = nullptr; // sphereCount colours of ring slots
+    int ringSlots = 0;               // slots in the arrays above
+
+    // Measurement and benchmark
+    int frameCount = 0;              // frames advanced since the last reset
+    DWORD fpsStartTick = 0;          // tick of the last frame-rate sample, ms
+    float rateFrames = 0.0f;         // frames/s: last sample or first measurement
+    float rateVertexArray = 0.0f;    // frames/s of the vertex-array phase
+    float rateSphereMap = 0.0f;      // frames/s of the sphere-map phase
+    int benchState = 0;              // benchmark state; 0 idle
+    int benchKind = 0;               // 1 short, 3 long
+    DWORD benchPhaseTick = 0;        // start of the current settle or measurement, ms
+    int benchStartFrame = 0;         // frameCount at the start of a measurement
+    DWORD statusUntil = 0;           // tick until which status lines show; 0 hidden
+    char resultLines[kResultLineCount][kTextLineLength] = {};  // results, fps sample
+    char statusLines[kStatusLineCount][kTextLineLength] = {};  // settings description
+
+    // Window, rendering context and display lists
+    HINSTANCE appInstance = nullptr; // the program's instance
+    HWND mainWindow = nullptr;       // the main window
+    RECT savedRect = {0, 0, 0, 0};   // rectangle to restore from the small size
+    int clientWidth = 0;             // client width from WM_SIZE, pixels
+    int clientHeight = 0;            // client height from WM_SIZE, pixels
+    HGLRC glContext = nullptr;       // the one rendering context
+    GLuint listTextured = 0;         // solid sphere with texture coordinates
+    GLuint listPlain = 0;            // solid sphere without texture coordinates
+    GLuint listWire = 0;             // wireframe sphere
+    GLuint currentList = 0;          // list of the display-list path
+    int fontListsPending = 1;        // 1 until the bitmap-font lists exist
+
+    // Extension and texture state
+    int varSupported = 0;            // 1: GL_NV_vertex_array_range is offered
+    int varEnabled = 0;              // 1: the range client state is enabled
+    int varAllocated = 0;            // 1: driver memory was requested
+    VertexArrayRangeProc pfnVertexArrayRange = nullptr;  // glVertexArrayRangeNV
+    AllocateMemoryProc pfnAllocateMemory = nullptr;      // wglAllocateMemoryNV
+    const char* extensionsString = nullptr;              // GL extensions, fetched once
+    int textureBuilt = 0;            // 1: checker texture loaded
+
+    // Geometry storage
+    int meshBuilt = 0;               // 1 once the mesh and index lists exist
+    VertexBlock* systemBlock = nullptr;  // vertex block in heap memory
+    VertexBlock* varBlock = nullptr;     // vertex block in driver memory, or null
+    VertexBlock* arrayBase = nullptr;    // the block the drawing paths read
+    unsigned int triIndices[kTriIndexCapacity] = {};        // triangle list
+    int triIndexCount = 0;                                   // entries used
+    unsigned int stripIndexPool[kStripIndexCapacity] = {};  // fan and strip indices
+    StripEntry stripTable[kStripTableCapacity] = {};         // one per fan or strip
+    int stripCount = 0;                                      // entries used
+};
+
+extern DemoState demo;
+
+// User clip planes (a, b, c, d) in eye coordinates: one side, then the other.
+extern const GLdouble clipPlanes[2][4];
+
+// Puts every field back to its default (for tests that start over).
+void ResetDemoState();
+
+#endif
