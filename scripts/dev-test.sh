@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# dev-test.sh TARGET [test-program arguments]: builds one test program and
+# runs it directly under Wine on a private display (quicker than the whole
+# suite while working on one area). QUARBLE_BUILD chooses the build folder.
+set -euo pipefail
+source "$(dirname "$0")/env.sh"
+target=$1
+shift
+quarble_pick_arch
+dir="$QUARBLE_BUILD/$QUARBLE_ARCH"
+if [ ! -f "$dir/CMakeCache.txt" ]; then
+  cmake -S "$QUARBLE_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$(quarble_toolchain "$QUARBLE_ARCH")" -DQUARBLE_TESTS=ON >/dev/null
+fi
+cmake --build "$dir" -j "$(nproc)" --target "$target" -- --no-print-directory | sed '/^\[/d'
+quarble_private_display
+trap quarble_stop_wine EXIT
+quarble_start_wine
+cd "$dir"
+exe=$(find "$dir" -name "$target.exe" | head -n 1)
+"$QUARBLE_ROOT/scripts/wine-run.sh" "$exe" "$@"
