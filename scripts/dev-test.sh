@@ -11,6 +11,8 @@ dir="$QUARBLE_BUILD/$QUARBLE_ARCH"
 if [ ! -f "$dir/CMakeCache.txt" ]; then
   cmake -S "$QUARBLE_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$(quarble_toolchain "$QUARBLE_ARCH")" -DQUARBLE_TESTS=ON >/dev/null
+else
+  cmake "$dir" -DQUARBLE_TESTS=ON >/dev/null
 fi
 cmake --build "$dir" -j "$(nproc)" --target "$target" -- --no-print-directory | sed '/^\[/d'
 quarble_private_display
