@@ -1,0 +1,285 @@
+#!/usr/bin/env bash
+# cases.sh QUARBLE_EXE POKE_EXE CASE: one end-to-end case, driven as a user
+# would: keystrokes, the menu by keyboard, and what the screen shows.
+set -uo pipefail
+Q_EXE=$1
+Q_POKE=$2
+case_name=$3
+source "$(dirname "$0")/lib.sh"
+
+TITLE="Dravik's Quarble Application"
+FOG="77,153,204"
+
+expect_exit_zero() {
+  q_wait_exit
+  [ "$Q_RC" = 0 ] || q_fail "exit code $Q_RC, expected 0"
+}
+
+quit_with_escape() {
+  q_key Escape
+  expect_exit_zero
+}
+
+shot() {
+  q_shot "$Q_TMP/$1.png" || q_fail "no screenshot"
+  echo "$Q_TMP/$1.png"
+}
+
+# client_region FILE PART: a part of the client area as "x y w h".
+client_region() {
+  local x y w h
+  read -r x y w h <<<"$(q_client_box "$1")"
+  case "$2" in
+    all) echo "$x $y $w $h" ;;
+    top-left) echo "$x $y $((w / 2)) $((h * 2 / 5))" ;;
+    bottom-left) echo "$x $((y + h * 17 / 20)) $((w / 2)) $((h * 3 / 20))" ;;
+  esac
+}
+
+white_in() {
+  local file
+  file=$(shot region)
+  # shellcheck disable=SC2046
+  q_count "$file" white $(client_region "$file" "$1")
+}
+
+has_white_in() { [ "$(white_in "$1")" -gt 20 ]; }
+no_white_in() { [ "$(white_in "$1")" -eq 0 ]; }
+
+corner_colour() {
+  local file x y w h
+  file=$(shot corner)
+  read -r x y w h <<<"$(client_region "$file" all)"
+  q_colour "$file" $((x + 2)) $((y + h - 3))
+}
+
+fog_in_corner() { [ "$(corner_colour)" = "$FOG" ] || [ "$(corner_colour)" = "76,153,204" ]; }
+
+same_picture() {
+  [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]
+}
+
+# --------------------------------------------------------------- cases
+
+case_start_caption() {
+  q_start
+  [ "$(q_caption)" = "$TITLE" ] || q_fail "caption '$(q_caption)'"
+  quit_with_escape
+}
+
+case_small_window() {
+  q_start -q
+  local left top outerW outerH clientW clientH iconic
+  read -r left top outerW outerH clientW clientH iconic <<<"$(q_poke place)"
+  [ "$clientW" = 256 ] || q_fail "small client width $clientW"
+  q_type Q
+  q_poll 5 place_is "50 50 400 300" || q_fail "after Q: $(q_poke place)"
+  q_type q
+  q_poll 5 client_width_is 256 || q_fail "after q: $(q_poke place)"
+  quit_with_escape
+}
+
+place_is() { q_poke place | grep -q "^$1 "; }
+client_width_is() { [ "$(q_poke place | cut -d' ' -f5)" = "$1" ]; }
+
+case_fog() {
+  q_start -q
+  [ "$(corner_colour)" = "0,0,0" ] || q_fail "background $(corner_colour) before F"
+  q_type F
+  q_poll 5 fog_in_corner || q_fail "background $(corner_colour) after F"
+  quit_with_escape
+}
+
+# With every fragment rejected only the overlay text can reach the screen.
+case_alpha_test_never() {
+  q_start -q
+  q_type 9
+  q_poll 5 has_white_in top-left || q_fail "no status lines after 9"
+  local file x y w h
+  file=$(shot never)
+  read -r x y w h <<<"$(client_region "$file" all)"
+  local black white
+  black=$(q_count "$file" black "$x" "$y" "$w" "$h")
+  white=$(q_count "$file" white "$x" "$y" "$w" "$h")
+  [ $((black + white)) = $((w * h)) ] || q_fail "scene pixels on screen: $((w * h - black - white))"
+  quit_with_escape
+}
+
+case_freeze() {
+  q_start -q
+  local a b
+  a=$(shot a1); sleep 0.5; b=$(shot a2)
+  same_picture "$a" "$b" && q_fail "the scene does not move"
+  q_type a
+  sleep 0.5
+  a=$(shot f1); sleep 0.7; b=$(shot f2)
+  same_picture "$a" "$b" || q_fail "the scene moves after a"
+  q_type a
+  sleep 0.3
+  a=$(shot r1); sleep 0.5; b=$(shot r2)
+  same_picture "$a" "$b" && q_fail "the scene stays still after the second a"
+  quit_with_escape
+}
+
+# Lit spheres have white highlights: with every scene fragment rejected
+# ('9'), white on screen can only be the overlay's text.
+start_with_empty_scene() {
+  q_start -q
+  q_type 9
+  q_poll 3 has_white_in top-left || q_fail "no status lines after 9"
+  q_poll 8 no_white_in all || q_fail "the status lines stay"
+}
+
+case_status_lines() {
+  start_with_empty_scene
+  local shown=$SECONDS
+  q_type '?'
+  q_poll 3 has_white_in top-left || q_fail "no status lines after ?"
+  q_poll 8 no_white_in top-left || q_fail "the status lines stay"
+  [ $((SECONDS - shown)) -ge 1 ] || q_fail "the status lines went at once"
+  quit_with_escape
+}
+
+case_frame_rate() {
+  start_with_empty_scene
+  q_type ' '
+  q_poll 8 has_white_in bottom-left || q_fail "no frame-rate line after space"
+  quit_with_escape
+}
+
+NUMBER='[0-9][0-9.e+]*'
+
+# One-sphere mode ('1') keeps the benchmark's frames quick on this machine.
+case_short_benchmark() {
+  q_start -b
+  q_type 1
+  q_poll 300 q_caption_matches "^$NUMBER Quarble Marks \\(M Tri/Sec\\)\$" ||
+    q_fail "caption '$(q_caption)'"
+  grep -Eq "^$NUMBER Quarble Marks \\(M Tri/Sec\\)\$" "$Q_OUT" || q_fail "no result on stdout"
+  quit_with_escape
+}
+
+case_long_benchmark() {
+  q_start -B
+  q_type 1
+  q_poll 400 q_caption_matches "^$NUMBER SphereMap DL \\(TriStrips\\) 4 Lights\$" ||
+    q_fail "caption '$(q_caption)'"
+  local lines
+  lines=$(tr -d '\r' <"$Q_OUT")
+  printf '%s\n' "$lines" | sed -n 1p | grep -qx "Quarble Marks (M Tri/Sec)" || q_fail "stdout: $lines"
+  printf '%s\n' "$lines" | sed -n 2p | grep -Eqx "$NUMBER Display List \\(TriStrips\\)" || q_fail "stdout: $lines"
+  printf '%s\n' "$lines" | sed -n 3p | grep -Eqx "$NUMBER Vertex Array \\(Triangles\\)" || q_fail "stdout: $lines"
+  printf '%s\n' "$lines" | sed -n 4p | grep -Eqx "$NUMBER SphereMap DL \\(TriStrips\\) 4 Lights" || q_fail "stdout: $lines"
+  quit_with_escape
+}
+
+# Space abandons a run: the caption keeps "Counting ...", and the status
+# lines (which a running benchmark suppresses) answer '?' again.
+case_abandon_benchmark() {
+  start_with_empty_scene
+  q_type b
+  q_poll 5 q_caption_matches '^Counting \.\.\.$' || q_fail "caption '$(q_caption)'"
+  q_type '?'
+  sleep 0.5
+  no_white_in top-left || q_fail "status lines during a benchmark"
+  q_type ' '
+  q_type '?'
+  q_poll 3 has_white_in top-left || q_fail "no status lines after space"
+  [ "$(q_caption)" = "Counting ..." ] || q_fail "caption '$(q_caption)'"
+  quit_with_escape
+}
+
+case_exit_from_menu() {
+  q_start
+  q_key alt+f
+  sleep 0.3
+  q_key e
+  expect_exit_zero
+}
+
+case_close_window() {
+  q_start
+  q_key alt+F4
+  expect_exit_zero
+}
+
+window_titled() {
+  xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1
+}
+
+case_menu_windows() {
+  q_start
+  q_key alt+w Return
+  q_poll 5 window_titled 'Since you asked\.\.\.' || q_fail "no instructions box"
+  xdotool key Return
+  q_poll 5 not_window_titled 'Since you asked\.\.\.' || q_fail "the box stays"
+  q_key alt+w Down Return
+  q_poll 5 window_titled 'Since you asked\.\.\.' || q_fail "no renderer box"
+  xdotool key Return
+  q_poll 5 not_window_titled 'Since you asked\.\.\.' || q_fail "the box stays"
+  q_key alt+w a
+  q_poll 5 window_titled 'About Quarble App' || q_fail "no about box"
+  xdotool key Escape
+  q_poll 5 not_window_titled 'About Quarble App' || q_fail "the about box stays"
+  quit_with_escape
+}
+
+not_window_titled() { ! window_titled "$1"; }
+
+# Thousands of random keys (never Esc or 'a'): the program keeps rendering
+# and answering, and its memory does not grow.
+case_key_storm() {
+  q_start -q
+  local keys='+-bB RVTWKGuqQ19AcCdDfFiIkKlLmMnNsStTUvVwWxXyY*!?' text="" i
+  local high=(é ü ß ñ ø å æ ç)
+  for i in $(seq 1 "${STORM_KEYS:-3000}"); do
+    if [ $((RANDOM % 10)) = 0 ]; then
+      text+=${high[$((RANDOM % ${#high[@]}))]}
+    else
+      text+=${keys:$((RANDOM % ${#keys})):1}
+    fi
+  done
+  # A first pass makes every one-time allocation (texture, font, layouts).
+  q_type "${text:0:300}"
+  sleep 2
+  local before after peak=0 rss
+  before=$(q_rss)
+  local chunk
+  for ((chunk = 300; chunk < ${#text}; chunk += 300)); do
+    q_type "${text:$chunk:300}"
+    q_running || q_fail "the program ended during the storm"
+    rss=$(q_rss)
+    [ "$rss" -gt "$peak" ] && peak=$rss
+  done
+  q_type ' +-+-+-+-'
+  sleep 2
+  after=$(q_rss)
+  echo "resident memory: before $before KiB, peak $peak KiB, after $after KiB"
+  [ $((after - before)) -le 1024 ] || q_fail "memory grew by $((after - before)) KiB"
+  [ -n "$(q_poke caption)" ] || q_fail "the program does not answer"
+  local a b
+  q_type ' '
+  a=$(shot s1); sleep 0.5; b=$(shot s2)
+  same_picture "$a" "$b" && q_fail "the program stopped rendering"
+  quit_with_escape
+}
+
+case_resize_and_minimize() {
+  q_start -q
+  q_poke client 300 0
+  sleep 1
+  q_running || q_fail "ended at zero height"
+  q_poke minimize
+  sleep 0.5
+  q_poke restore
+  q_poke client 256 256
+  sleep 1
+  q_running || q_fail "ended after minimize and restore"
+  local a b
+  a=$(shot z1); sleep 0.5; b=$(shot z2)
+  same_picture "$a" "$b" && q_fail "no frames after the resize"
+  quit_with_escape
+}
+
+"case_$case_name"
+echo "passed: $case_name"

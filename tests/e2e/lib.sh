@@ -1,0 +1,127 @@
+# End-to-end helpers: start the real program under Wine on the test display,
+# drive it with real keystrokes, and look at it only from outside.
+# Needs DISPLAY, WINEPREFIX and QUARBLE_WINE (set up by scripts/test.sh),
+# and Q_EXE and Q_POKE (paths to quarble.exe and poke.exe).
+
+Q_PID=""
+Q_WIN=""
+Q_OUT=""
+Q_TMP=$(mktemp -d)
+
+q_fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+q_cleanup() {
+  if [ -n "$Q_PID" ] && kill -0 "$Q_PID" 2>/dev/null; then
+    kill "$Q_PID" 2>/dev/null
+    wait "$Q_PID" 2>/dev/null
+  fi
+  rm -rf "$Q_TMP"
+}
+trap q_cleanup EXIT
+
+# q_poll SECONDS COMMAND...: true once COMMAND succeeds within the limit.
+q_poll() {
+  local limit=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ $SECONDS -ge $limit ] && return 1
+    sleep 0.1
+  done
+}
+
+q_find_window() {
+  Q_WIN=$(xdotool search --onlyvisible --pid "$Q_PID" --classname '^quarble\.exe$' 2>/dev/null | head -n 1)
+  [ -n "$Q_WIN" ]
+}
+
+q_start() {
+  Q_OUT="$Q_TMP/stdout"
+  "$QUARBLE_WINE" "$Q_EXE" "$@" </dev/null >"$Q_OUT" 2>/dev/null &
+  Q_PID=$!
+  q_poll 30 q_find_window || q_fail "the window did not appear"
+  q_poll 10 q_caption_is_set || q_fail "the window has no caption"
+}
+
+q_caption() {
+  xprop -id "$Q_WIN" _NET_WM_NAME 2>/dev/null |
+    sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p'
+}
+
+q_caption_is_set() {
+  [ -n "$(q_caption)" ]
+}
+
+q_caption_matches() {
+  q_caption | grep -Eq "$1"
+}
+
+q_focus() {
+  xdotool windowactivate --sync "$Q_WIN" >/dev/null 2>&1 || xdotool windowfocus --sync "$Q_WIN" 2>/dev/null
+}
+
+# q_type TEXT: typed as a user would, one character after another.
+q_type() {
+  q_focus
+  xdotool type --delay 40 -- "$1"
+}
+
+# q_key KEYSYM...: named keys (Escape, space, alt+f, Return).
+q_key() {
+  q_focus
+  xdotool key --delay 60 "$@"
+}
+
+q_running() {
+  kill -0 "$Q_PID" 2>/dev/null
+}
+
+# q_wait_exit: waits for the program to end; its exit code goes into Q_RC.
+# (Not in a command substitution: only this shell can wait for its child.)
+q_wait_exit() {
+  Q_RC="still running"
+  q_poll 20 q_not_running || return 0
+  wait "$Q_PID"
+  Q_RC=$?
+  Q_PID=""
+}
+
+q_not_running() {
+  ! q_running
+}
+
+q_poke() {
+  "$QUARBLE_WINE" "$Q_POKE" "$@" </dev/null 2>/dev/null | tr -d '\r'
+}
+
+# q_shot FILE: a screenshot of the window as it is on screen.
+q_shot() {
+  import -window "$Q_WIN" "$1" 2>/dev/null
+}
+
+# q_client_box FILE: the client area inside a screenshot, "x y width height".
+# The X window holds the menu bar above the client area.
+q_client_box() {
+  local left top outerW outerH clientW clientH iconic imageW imageH
+  read -r left top outerW outerH clientW clientH iconic <<<"$(q_poke place)"
+  read -r imageW imageH <<<"$(identify -format '%w %h' "$1")"
+  echo "$(((imageW - clientW) / 2)) $((imageH - clientH)) $clientW $clientH"
+}
+
+# q_count FILE COLOUR X Y W H: pixels of exactly COLOUR (e.g. white, #4D99CC).
+q_count() {
+  convert "$1" -crop "$5x$6+$3+$4" +repage -alpha off -fill '#010203' +opaque "$2" \
+    -fill white -opaque "$2" -fill black -opaque '#010203' -format '%[fx:round(mean*w*h)]' info:
+}
+
+# q_colour FILE X Y: the colour of one pixel as "r,g,b".
+q_colour() {
+  convert "$1" -crop "1x1+$2+$3" +repage -depth 8 -format '%[fx:round(255*r)],%[fx:round(255*g)],%[fx:round(255*b)]' info:
+}
+
+# q_rss: resident memory of the program's process in KiB.
+q_rss() {
+  awk '/^VmRSS:/ {print $2}' "/proc/$Q_PID/status"
+}
