@@ -327,7 +327,7 @@ TEST(SelectArrayBase, DriverBlockOnlyWhenArraysRangeEntryPointAndBlockAllAgree)
 
 using SetVarEnabledTest = VarTest;
 
-TEST_F(SetVarEnabledTest, SpecifiesTheRangeOnlyWhenEnablingWithEntryPointAndBlock)
+TEST_F(SetVarEnabledTest, HandsOverTheRangeOnlyWhenEnablingWithEntryPointAndBlock)
 {
     CreateWindowWithFakeAllocator();
     OfferExtension();
@@ -586,7 +586,7 @@ TEST_F(VarBenchmarkTest, VertexArrayPhaseDrawsFromTheDriverBlock)
     EXPECT_EQ(0, demo.useVertexArrays);
     EXPECT_EQ(0, demo.varEnabled);
     EXPECT_EQ(demo.systemBlock, demo.arrayBase);
-    EXPECT_EQ(1, range.calls) << "turning off does not respecify the range";
+    EXPECT_EQ(1, range.calls) << "turning off does not hand the range over again";
     EXPECT_NE('\0', demo.resultLines[2][0]);
 }
 
