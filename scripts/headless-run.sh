@@ -4,6 +4,7 @@
 # caption of a benchmark when one was asked for; prints the caption and the
 # program's result lines, saves a screenshot, ends it with Esc and prints
 # its exit code. Needs DISPLAY, WINEPREFIX and QUARBLE_WINE set (env.sh).
+# QUARBLE_SHOT names the screenshot file (default: screenshots/ beside EXE).
 set -uo pipefail
 exe=$1
 shift
@@ -55,7 +56,7 @@ if [ -s "$out" ]; then
   echo "result lines:"
   sed 's/^/  /' "$out"
 fi
-shot="$shots/quarble-$(date +%Y%m%d-%H%M%S).png"
+shot="${QUARBLE_SHOT:-$shots/quarble-$(date +%Y%m%d-%H%M%S).png}"
 import -window "$window" "$shot" 2>/dev/null && echo "screenshot: $shot"
 
 xdotool windowfocus --sync "$window" 2>/dev/null
