@@ -1,1 +1,643 @@
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
+
+#include "app/main_window.h"
+#include "bench/benchmark.h"
+#include "bench/frame_advance.h"
+#include "state/demo_state.h"
+#include "support/gl_fixture.h"
+
+namespace {
+
+using BenchmarkTest = MainWindowTest;
+
+const DWORD kStartTick = 50000;
+
+std::string Caption(HWND window)
+{
+    char text[128] = "";
+    GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
+void Press(HWND window, char key)
+{
+    SendMessageA(window, WM_CHAR, (unsigned char)key, 0);
+}
+
+// One frame, msLater after the previous one.
+void Frame(HWND window, DWORD msLater)
+{
+    FakeClock::now += msLater;
+    AdvanceFrame(window);
+}
+
+// What a run did: how many calls each state took, and the captions in order.
+struct RunRecord {
+    std::map<int, int> callsInState;
+    std::vector<std::string> captions;
+    int frames = 0;
+};
+
+// Advances frames until the benchmark rests on its results, the frames of a
+// state msPerFrame(state) ms apart; checks that each measurement ends on
+// exactly the call that reaches its frame count.
+RunRecord RunToResults(HWND window, DWORD (*msPerFrame)(int state))
+{
+    RunRecord record;
+    std::string caption = Caption(window);
+    while (demo.benchState != 98 && record.frames < 10000) {
+        int before = demo.benchState;
+        Frame(window, msPerFrame(before));
+        ++record.frames;
+        record.callsInState[before] += 1;
+        if (before == 3 || before == 13 || before == 23) {
+            int timed = demo.frameCount - demo.benchStartFrame;
+            int n = before == 23 ? 250 : 500;
+            EXPECT_EQ(demo.benchState != before, timed == n)
+                << "state " << before << " after " << timed << " timed frames";
+        }
+        if (Caption(window) != caption) {
+            caption = Caption(window);
+            record.captions.push_back(caption);
+        }
+    }
+    EXPECT_EQ(98, demo.benchState);
+    return record;
+}
+
+DWORD TenMs(int)
+{
+    return 10;
+}
+
+// Different frame times per phase, so that the three figures differ.
+DWORD PhaseFrameMs(int state)
+{
+    if (state >= 21)
+        return 20;
+    if (state >= 11)
+        return 8;
+    return 10;
+}
+
+TEST_F(BenchmarkTest, ShortRunTimesExactly500FramesAndShowsTheScore)
+{
+    UseFakeClock(kStartTick);
+    CreateWindowOfClientSize(200, 120);
+    for (int i = 0; i < 25; ++i)
+        Frame(window, 10);
+    ASSERT_STREQ("100", demo.resultLines[1]);
+    demo.overlayMode = 1;
+    demo.useVertexArrays = 1;
+    demo.lightCount = 3;
+    demo.textureMode = 1;
+    demo.immediateMode = 1;
+
+    Press(window, 'b');
+    EXPECT_EQ(1, demo.benchState);
+    Frame(window, 10);
+    EXPECT_EQ(2, demo.benchState);
+    EXPECT_EQ("Counting ...", Caption(window));
+    EXPECT_EQ(0, demo.overlayMode);
+    DWORD settleStart = FakeClock::now;
+    EXPECT_EQ(settleStart, demo.benchPhaseTick);
+
+    FakeClock::now = settleStart + 1000;
+    AdvanceFrame(window);
+    EXPECT_EQ(2, demo.benchState) << "one second is not yet more than one second";
+    FakeClock::now = settleStart + 1001;
+    AdvanceFrame(window);
+    ASSERT_EQ(3, demo.benchState);
+    EXPECT_EQ(demo.frameCount, demo.benchStartFrame);
+    DWORD measureStart = FakeClock::now;
+    EXPECT_EQ(measureStart, demo.benchPhaseTick);
+
+    for (int i = 1; i < 500; ++i)
+        Frame(window, 9);
+    EXPECT_EQ(3, demo.benchState) << "499 frames are not yet 500";
+    // 500 frames in 4,921 ms are 101.6 frames/s; at 121,024 triangles a
+    // frame that is 12.3 million a second.
+    FakeClock::now = measureStart + 4921;
+    AdvanceFrame(window);
+    EXPECT_EQ(98, demo.benchState);
+    EXPECT_FLOAT_EQ(500000.0f / 4921, demo.rateFrames);
+    EXPECT_STREQ("12.3 Quarble Marks (M Tri/Sec)", demo.resultLines[0]);
+    EXPECT_EQ("12.3 Quarble Marks (M Tri/Sec)", Caption(window));
+    EXPECT_EQ(3, demo.overlayMode);
+    EXPECT_STREQ("100", demo.resultLines[1]) << "the overlay keeps the last frame-rate sample";
+
+    // The short run sets nothing.
+    EXPECT_EQ(1, demo.useVertexArrays);
+    EXPECT_EQ(3, demo.lightCount);
+    EXPECT_EQ(1, demo.textureMode);
+    EXPECT_EQ(1, demo.immediateMode);
+
+    // Resting on the results: nothing moves, no sample is taken.
+    for (int i = 0; i < 60; ++i)
+        Frame(window, 10);
+    EXPECT_EQ(98, demo.benchState);
+    EXPECT_STREQ("100", demo.resultLines[1]);
+    EXPECT_EQ(3, demo.overlayMode);
+
+    // Space leaves through 99 and the frame-rate counter starts over.
+    Press(window, ' ');
+    EXPECT_EQ(99, demo.benchState);
+    EXPECT_EQ(0, demo.overlayMode);
+    Frame(window, 10);
+    EXPECT_EQ(0, demo.benchState);
+    EXPECT_EQ(0, demo.frameCount);
+    EXPECT_EQ(FakeClock::now, demo.fpsStartTick);
+    EXPECT_EQ("12.3 Quarble Marks (M Tri/Sec)", Caption(window)) << "the caption keeps the score";
+    for (int i = 0; i < 25; ++i)
+        Frame(window, 8);
+    EXPECT_STREQ("125", demo.resultLines[1]);
+}
+
+TEST_F(BenchmarkTest, LongRunMeasuresThreeConfigurationsAndLeavesTheLast)
+{
+    UseFakeClock(kStartTick);
+    CreateWindowOfClientSize(200, 120);
+    Press(window, 'T');
+    ASSERT_EQ(demo.listTextured, demo.currentList);
+    demo.useVertexArrays = 1;
+    demo.lightCount = 2;
+    demo.immediateMode = 1;
+    demo.arrayStrips = 0;
+    demo.cullMode = 3;
+    demo.overlayMode = 2;
+
+    Press(window, 'B');
+    Frame(window, 10);
+    EXPECT_EQ(2, demo.benchState);
+    EXPECT_EQ(0, demo.useVertexArrays);
+    EXPECT_EQ(demo.listPlain, demo.currentList);
+    EXPECT_EQ(1, demo.lightCount);
+    EXPECT_EQ(0, demo.textureMode);
+    EXPECT_EQ(0, demo.immediateMode);
+    EXPECT_EQ(0, demo.overlayMode);
+
+    RunRecord run = RunToResults(window, PhaseFrameMs);
+    std::vector<std::string> captions = {"DL TriStrips ...", "VA Triangles ...",
+                                         "DL SphereMap 4 Lights ...",
+                                         "6.05 SphereMap DL (TriStrips) 4 Lights"};
+    run.captions.insert(run.captions.begin(), "DL TriStrips ...");
+    EXPECT_EQ(captions, run.captions);
+    EXPECT_EQ(500, run.callsInState[3]);
+    EXPECT_EQ(1, run.callsInState[11]);
+    EXPECT_EQ(500, run.callsInState[13]);
+    EXPECT_EQ(1, run.callsInState[21]);
+    EXPECT_EQ(250, run.callsInState[23]);
+
+    // 100, 125 and 50 frames/s at 121,024 triangles a frame.
+    EXPECT_EQ(100.0f, demo.rateFrames);
+    EXPECT_EQ(125.0f, demo.rateVertexArray);
+    EXPECT_EQ(50.0f, demo.rateSphereMap);
+    EXPECT_STREQ("Quarble Marks (M Tri/Sec)", demo.resultLines[0]);
+    EXPECT_STREQ("12.1 Display List (TriStrips)", demo.resultLines[1]);
+    EXPECT_STREQ("15.1 Vertex Array (Triangles)", demo.resultLines[2]);
+    EXPECT_STREQ("6.05 SphereMap DL (TriStrips) 4 Lights", demo.resultLines[3]);
+    EXPECT_EQ(5, demo.overlayMode);
+
+    // Nothing is restored: the last configuration stays, and what the run
+    // does not name keeps the user's value.
+    EXPECT_EQ(0, demo.useVertexArrays);
+    EXPECT_EQ(0, demo.varEnabled);
+    EXPECT_EQ(demo.systemBlock, demo.arrayBase);
+    EXPECT_EQ(demo.listPlain, demo.currentList);
+    EXPECT_EQ(2, demo.textureMode);
+    EXPECT_EQ(4, demo.lightCount);
+    EXPECT_EQ(0, demo.immediateMode);
+    EXPECT_EQ(0, demo.arrayStrips);
+    EXPECT_EQ(3, demo.cullMode);
+}
+
+TEST_F(BenchmarkTest, EachPhaseConfiguresOnItsFirstCall)
+{
+    UseFakeClock(kStartTick);
+    CreateWindowOfClientSize(200, 120);
+    demo.wireframe = 1;
+    demo.benchState = 1;
+    demo.benchKind = 3;
+    struct { int state; int useVertexArrays; GLuint DemoState::*list; int lights; int texture; } phases[] = {
+        {2, 0, &DemoState::listWire, 1, 0},
+        {12, 1, &DemoState::listWire, 1, 0},
+        {22, 0, &DemoState::listWire, 4, 2},
+    };
+    for (const auto& p : phases) {
+        while (demo.benchState != p.state && demo.benchState != 98)
+            Frame(window, 10);
+        ASSERT_EQ(p.state, demo.benchState);
+        EXPECT_EQ(p.useVertexArrays, demo.useVertexArrays) << p.state;
+        EXPECT_EQ(demo.*p.list, demo.currentList) << "wireframe draws its list, " << p.state;
+        EXPECT_EQ(p.lights, demo.lightCount) << p.state;
+        EXPECT_EQ(p.texture, demo.textureMode) << p.state;
+        EXPECT_EQ(FakeClock::now, demo.benchPhaseTick) << p.state;
+        EXPECT_EQ(0, demo.overlayMode) << p.state;
+    }
+}
+
+TEST_F(BenchmarkTest, SettleEndsOnlyWhenTheTickIsPastOneSecondInSignedTerms)
+{
+    UseFakeClock(kStartTick);
+    CreateWindowOfClientSize(200, 120);
+    struct { DWORD phaseTick, now; bool ends; } cases[] = {
+        {5000, 6000, false},
+        {5000, 6001, true},
+        {5000, 4000, false},
+        {0xFFFFFF00u, 0x2E8u, false},   // the sum wraps past 2^32 to 744
+        {0xFFFFFF00u, 0x2E9u, true},
+        {0x7FFFFE00u, 0x7FFFFE01u, true},  // the sum turns negative
+    };
+    for (const auto& c : cases) {
+        demo.benchKind = 1;
+        demo.benchState = 2;
+        demo.benchPhaseTick = c.phaseTick;
+        FakeClock::now = c.now;
+        AdvanceFrame(window);
+        EXPECT_EQ(c.ends ? 3 : 2, demo.benchState) << std::hex << c.phaseTick << " " << c.now;
+        EXPECT_EQ(c.ends ? c.now : c.phaseTick, demo.benchPhaseTick);
+    }
+}
+
+TEST_F(BenchmarkTest, MeasurementOfNoMeasurableTimeShowsAFiniteFigure)
+{
+    UseFakeClock(kStartTick);
+    CreateWindowOfClientSize(200, 120);
+    Press(window, 'b');
+    while (demo.benchState != 3)
+        Frame(window, 10);
+    for (int i = 0; i < 500; ++i)
+        AdvanceFrame(window);
+    ASSERT_EQ(98, demo.benchState);
+    EXPECT_TRUE(std::isfinite(demo.rateFrames));
+    EXPECT_EQ(500000.0f, demo.rateFrames) << "counted as one millisecond";
+    EXPECT_STREQ("6.05e+04 Quarble Marks (M Tri/Sec)", demo.resultLines[0]);
+
+    Press(window, 'B');
+    RunRecord run = RunToResults(window, [](int state) -> DWORD { return state == 23 ? 0 : 10; });
+    EXPECT_EQ(250000.0f, demo.rateSphereMap);
+    EXPECT_STREQ("3.03e+04 SphereMap DL (TriStrips) 4 Lights", demo.resultLines[3]);
+}
+
+TEST_F(BenchmarkTest, SpaceDuringAMeasurementAbortsWithoutAScore)
+{
+    UseFakeClock(kStartTick);
+    CreateWindowOfClientSize(200, 120);
+    Press(window, 'B');
+    while (demo.benchState != 13)
+        Frame(window, 10);
+    for (int i = 0; i < 100; ++i)
+        Frame(window, 10);
+    ASSERT_EQ(13, demo.benchState);
+    std::string line1 = demo.resultLines[1];
+
+    Press(window, ' ');
+    EXPECT_EQ(99, demo.benchState);
+    Frame(window, 10);
+    EXPECT_EQ(0, demo.benchState);
+    EXPECT_EQ(0, demo.frameCount);
+    EXPECT_EQ(FakeClock::now, demo.fpsStartTick);
+    EXPECT_EQ("VA Triangles ...", Caption(window)) << "the interrupted phase's caption stays";
+    EXPECT_STREQ("", demo.resultLines[2]) << "no figure for the interrupted phase";
+    EXPECT_EQ(line1, demo.resultLines[1]);
+    EXPECT_EQ(1, demo.useVertexArrays) << "the begun phase's settings stay";
+    EXPECT_EQ(0, demo.overlayMode);
+}
+
+TEST_F(BenchmarkTest, BPressedDuringARunStartsOverFromStateOne)
+{
+    UseFakeClock(kStartTick);
+    CreateWindowOfClientSize(200, 120);
+    Press(window, 'B');
+    while (demo.benchState != 13)
+        Frame(window, 10);
+    Press(window, 'b');
+    EXPECT_EQ(1, demo.benchState);
+    Frame(window, 10);
+    EXPECT_EQ(2, demo.benchState);
+    EXPECT_EQ("Counting ...", Caption(window));
+    EXPECT_EQ(FakeClock::now, demo.benchPhaseTick);
+    EXPECT_EQ(1, demo.useVertexArrays) << "a short run changes no setting";
+
+    Press(window, 'B');
+    RunRecord run = RunToResults(window, TenMs);
+    EXPECT_EQ(5, demo.overlayMode);
+    EXPECT_EQ(1, run.callsInState[1]);
+}
+
+// Ends the message loop from a timer, after it has had time to render.
+void CALLBACK PressEscapeLater(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    KillTimer(nullptr, timer);
+    PostMessageA(demo.mainWindow, WM_CHAR, 0x1B, 0);
+}
+
+TEST_F(BenchmarkTest, ABenchmarkAdvancesOnlyWhileAnimating)
+{
+    UseFakeClock(kStartTick);
+    for (int animate : {0, 1}) {
+        SCOPED_TRACE(animate ? "animating" : "paused");
+        ResetDemoState();
+        CreateWindowOfClientSize(200, 120);
+        Press(window, 'b');
+        if (!animate)
+            Press(window, 'a');
+        ASSERT_EQ(animate, demo.animate);
+        SetTimer(nullptr, 0, 300, PressEscapeLater);
+        EXPECT_EQ(0, RunMessageLoop());
+        if (animate) {
+            EXPECT_GT(demo.frameCount, 0);
+            EXPECT_EQ(2, demo.benchState) << "started, settling on a clock that stands still";
+        } else {
+            EXPECT_EQ(0, demo.frameCount);
+            EXPECT_EQ(1, demo.benchState);
+        }
+    }
+}
+
+// Reads what has arrived in a pipe so far.
+std::string Drain(HANDLE pipe)
+{
+    std::string text;
+    DWORD available = 0;
+    while (PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr) && available > 0) {
+        char buffer[512];
+        DWORD got = 0;
+        if (!ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) || got == 0)
+            break;
+        text.append(buffer, got);
+    }
+    return text;
+}
+
+TEST_F(BenchmarkTest, ResultsAreWrittenToStandardOutputWhenThereIsOne)
+{
+    UseFakeClock(kStartTick);
+    CreateWindowOfClientSize(200, 120);
+    HANDLE read = nullptr, write = nullptr;
+    ASSERT_TRUE(CreatePipe(&read, &write, nullptr, 0));
+    HANDLE saved = GetStdHandle(STD_OUTPUT_HANDLE);
+    SetStdHandle(STD_OUTPUT_HANDLE, write);
+    // Nothing reads the pipe until a run is over, as with a parent that
+    // collects the output at the end: writing must not wait for a reader.
+    Press(window, 'b');
+    RunToResults(window, TenMs);
+    std::string shortRun = Drain(read);
+    Press(window, 'B');
+    RunToResults(window, PhaseFrameMs);
+    std::string longRun = Drain(read);
+
+    // Without a standard output the results only go to the screen.
+    SetStdHandle(STD_OUTPUT_HANDLE, nullptr);
+    Press(window, 'b');
+    RunToResults(window, TenMs);
+    SetStdHandle(STD_OUTPUT_HANDLE, saved);
+    CloseHandle(write);
+    CloseHandle(read);
+
+    EXPECT_EQ("12.1 Quarble Marks (M Tri/Sec)\n", shortRun);
+    EXPECT_EQ("Quarble Marks (M Tri/Sec)\n"
+              "12.1 Display List (TriStrips)\n"
+              "15.1 Vertex Array (Triangles)\n"
+              "6.05 SphereMap DL (TriStrips) 4 Lights\n",
+              longRun);
+    EXPECT_EQ("12.1 Quarble Marks (M Tri/Sec)", Caption(window));
+}
+
+// ---------------------------------------------------------------- The program itself
+
+// Whether text is a positive number as "%.3g" writes it, then suffix.
+bool IsFigureThen(const std::string& text, const std::string& suffix)
+{
+    if (text.empty() || text[0] < '0' || text[0] > '9')
+        return false;
+    char* end = nullptr;
+    double value = strtod(text.c_str(), &end);
+    std::string number(text.c_str(), (const char*)end);
+    char formatted[32];
+    snprintf(formatted, sizeof formatted, "%.3g", value);
+    return std::isfinite(value) && value > 0 && number == formatted && suffix == end;
+}
+
+TEST(FigureFormat, AcceptsOnlyAThreeDigitFigureBeforeTheText)
+{
+    const std::string suffix = " Quarble Marks (M Tri/Sec)";
+    EXPECT_TRUE(IsFigureThen("12.3" + suffix, suffix));
+    EXPECT_TRUE(IsFigureThen("6.05e+04" + suffix, suffix));
+    EXPECT_TRUE(IsFigureThen("0.5" + suffix, suffix));
+    EXPECT_FALSE(IsFigureThen("12.34" + suffix, suffix));
+    EXPECT_FALSE(IsFigureThen("inf" + suffix, suffix));
+    EXPECT_FALSE(IsFigureThen("Counting ...", suffix));
+    EXPECT_FALSE(IsFigureThen("12.3 Quarble Marks", suffix));
+    EXPECT_FALSE(IsFigureThen("0" + suffix, suffix));
+}
+
+// The built program sits one folder above the test programs.
+std::string ProgramPath()
+{
+    char path[MAX_PATH] = "";
+    GetModuleFileNameA(nullptr, path, sizeof path);
+    std::string text = path;
+    return text.substr(0, text.find_last_of("\\/")) + "\\..\\quarble.exe";
+}
+
+struct WindowSearch {
+    DWORD processId;
+    HWND found;
+};
+
+BOOL CALLBACK MatchWindow(HWND window, LPARAM param)
+{
+    WindowSearch* search = (WindowSearch*)param;
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    char className[32] = "";
+    GetClassNameA(window, className, sizeof className);
+    if (owner == search->processId && strcmp(className, "Quarble") == 0) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The real program, run with its standard output on a pipe.
+class ProgramRun {
+public:
+    explicit ProgramRun(const std::string& switches)
+    {
+        std::string program = ProgramPath();
+        if (GetFileAttributesA(program.c_str()) == INVALID_FILE_ATTRIBUTES) {
+            error_ = program + " is missing: build the target quarble";
+            return;
+        }
+        SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+        HANDLE write = nullptr;
+        CreatePipe(&output_, &write, &inherit, 1 << 16);
+        SetHandleInformation(output_, HANDLE_FLAG_INHERIT, 0);
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdOutput = write;
+        std::string commandLine = "\"" + program + "\" " + switches;
+        std::vector<char> mutableLine(commandLine.begin(), commandLine.end());
+        mutableLine.push_back('\0');
+        if (!CreateProcessA(program.c_str(), mutableLine.data(), nullptr, nullptr, TRUE, 0,
+                            nullptr, nullptr, &startup, &process_))
+            error_ = "could not start " + program;
+        CloseHandle(write);
+    }
+
+    ~ProgramRun()
+    {
+        if (process_.hProcess) {
+            if (WaitForSingleObject(process_.hProcess, 0) != WAIT_OBJECT_0)
+                TerminateProcess(process_.hProcess, 1);
+            CloseHandle(process_.hProcess);
+            CloseHandle(process_.hThread);
+        }
+        if (output_)
+            CloseHandle(output_);
+    }
+
+    const std::string& Error() const { return error_; }
+
+    void Post(char key) { PostMessageA(window_, WM_CHAR, (unsigned char)key, 0); }
+
+    HWND WaitForWindow()
+    {
+        for (int i = 0; i < 600; ++i) {
+            WindowSearch search = {process_.dwProcessId, nullptr};
+            EnumWindows(MatchWindow, (LPARAM)&search);
+            if (search.found)
+                return window_ = search.found;
+            Sleep(50);
+        }
+        return nullptr;
+    }
+
+    // Polls the caption until accept says it is the final one; records
+    // every caption seen on the way.
+    std::string WaitForCaption(bool (*accept)(const std::string&), DWORD timeoutMs)
+    {
+        std::string caption;
+        for (DWORD waited = 0; waited < timeoutMs; waited += 50) {
+            char text[128] = "";
+            GetWindowTextA(window_, text, sizeof text);
+            caption = text;
+            if (seen.empty() || seen.back() != caption)
+                seen.push_back(caption);
+            if (accept(caption))
+                break;
+            Sleep(50);
+        }
+        return caption;
+    }
+
+    // Sends Esc and returns the exit code, or -1 when the program does not end.
+    int Quit()
+    {
+        PostMessageA(window_, WM_CHAR, 0x1B, 0);
+        if (WaitForSingleObject(process_.hProcess, 30000) != WAIT_OBJECT_0)
+            return -1;
+        DWORD code = 1;
+        GetExitCodeProcess(process_.hProcess, &code);
+        return (int)code;
+    }
+
+    std::string Output() { return Drain(output_); }
+
+    std::vector<std::string> seen;
+
+private:
+    std::string error_;
+    HANDLE output_ = nullptr;
+    PROCESS_INFORMATION process_ = {};
+    HWND window_ = nullptr;
+};
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    if (start < text.size())
+        lines.push_back(text.substr(start) + " (unterminated)");
+    return lines;
+}
+
+const char kScoreText[] = " Quarble Marks (M Tri/Sec)";
+const char kSphereMapText[] = " SphereMap DL (TriStrips) 4 Lights";
+
+bool IsScore(const std::string& caption)
+{
+    return IsFigureThen(caption, kScoreText);
+}
+
+bool IsSphereMapFigure(const std::string& caption)
+{
+    return IsFigureThen(caption, kSphereMapText);
+}
+
+std::string Joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += "\n  \"" + line + "\"";
+    return text;
+}
+
+// The captions after the title, in order, each once.
+std::vector<std::string> Progress(const std::vector<std::string>& seen)
+{
+    std::vector<std::string> progress;
+    for (const std::string& caption : seen)
+        if (caption != "Dravik's Quarble Application")
+            progress.push_back(caption);
+    return progress;
+}
+
+TEST(Program, ShortSwitchEndsWithTheScoreInTheCaptionAndOnStandardOutput)
+{
+    ProgramRun run("-b");
+    ASSERT_EQ("", run.Error());
+    ASSERT_NE(nullptr, run.WaitForWindow());
+    run.Post('1');  // one sphere a frame keeps the timed frames short
+    std::string caption = run.WaitForCaption(IsScore, 90000);
+    EXPECT_TRUE(IsScore(caption)) << "captions seen:" << Joined(run.seen);
+    EXPECT_EQ(0, run.Quit());
+    std::vector<std::string> progress = Progress(run.seen);
+    ASSERT_EQ(2u, progress.size()) << Joined(run.seen);
+    EXPECT_EQ("Counting ...", progress[0]);
+    EXPECT_EQ(std::vector<std::string>{caption}, Lines(run.Output()));
+}
+
+TEST(Program, LongSwitchEndsWithThreeFiguresInTheCaptionAndOnStandardOutput)
+{
+    ProgramRun run("-B");
+    ASSERT_EQ("", run.Error());
+    ASSERT_NE(nullptr, run.WaitForWindow());
+    run.Post('1');
+    std::string caption = run.WaitForCaption(IsSphereMapFigure, 100000);
+    EXPECT_TRUE(IsSphereMapFigure(caption)) << "captions seen:" << Joined(run.seen);
+    EXPECT_EQ(0, run.Quit());
+    std::vector<std::string> expected = {"DL TriStrips ...", "VA Triangles ...",
+                                         "DL SphereMap 4 Lights ...", caption};
+    EXPECT_EQ(expected, Progress(run.seen)) << Joined(run.seen);
+    std::vector<std::string> lines = Lines(run.Output());
+    ASSERT_EQ(4u, lines.size()) << Joined(lines);
+    EXPECT_EQ("Quarble Marks (M Tri/Sec)", lines[0]);
+    EXPECT_TRUE(IsFigureThen(lines[1], " Display List (TriStrips)")) << lines[1];
+    EXPECT_TRUE(IsFigureThen(lines[2], " Vertex Array (Triangles)")) << lines[2];
+    EXPECT_EQ(caption, lines[3]);
+}
+
+}  // namespace

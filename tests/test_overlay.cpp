@@ -1,1 +1,393 @@
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
+
+#include "app/gl_binding.h"
+#include "bench/overlay.h"
+#include "render/frame.h"
+#include "state/demo_state.h"
+#include "support/gl_fixture.h"
+
+namespace {
+
+using OverlayTest = MainWindowTest;
+
+// ---------------------------------------------------------------- Status text
+
+const char* const kDefaultStatus[7] = {
+    "Cull Back          ", "1 Infinite Lights", "Display List", "Filled",
+    "Non-textured", "Smooth, No Fog", ""};
+
+TEST_F(OverlayTest, StatusLinesNameEverySetting)
+{
+    struct {
+        void (*set)();
+        int line;
+        const char* text;
+    } cases[] = {
+        {[] { demo.cullMode = 0; }, 0, "Cull None          "},
+        {[] { demo.cullMode = 2; }, 0, "Cull Front         "},
+        {[] { demo.cullMode = 3; }, 0, "Cull Front and Back"},
+        {[] { demo.lightCount = 0; }, 1, "0 Infinite Lights"},
+        {[] { demo.lightCount = 4; demo.lightKind = 2; }, 1, "4 Spotlights"},
+        {[] { demo.lightCount = 0; demo.lightKind = 2; }, 1, "0 Spotlights"},
+        {[] { demo.immediateMode = 1; }, 2, "Immediate"},
+        {[] { demo.useVertexArrays = 1; }, 2, "Vertex Array"},
+        {[] { demo.useVertexArrays = 1; demo.immediateMode = 1; }, 2, "Vertex Array"},
+        {[] { demo.useVertexArrays = 1; demo.varEnabled = 1; demo.varAllocated = 1; }, 2,
+         "Vertex Array"},
+        {[] { demo.wireframe = 1; }, 3, "Aliased Lines"},
+        {[] { demo.wireframe = 1; demo.antialiasLines = 1; }, 3, "Anti-Aliased Lines"},
+        {[] { demo.antialiasLines = 1; }, 3, "Filled"},
+        {[] { demo.wireframe = 1; demo.antialiasLines = 1; demo.useVertexArrays = 1; }, 3,
+         "Filled"},
+        {[] { demo.textureMode = 1; }, 4, "Textured"},
+        {[] { demo.textureMode = 2; }, 4, "Sphere Map Texgen"},
+        {[] { demo.smoothShading = 0; }, 5, "Flat, No Fog"},
+        {[] { demo.fogMode = 1; }, 5, "Smooth, Fog"},
+        {[] { demo.smoothShading = 0; demo.fogMode = 1; }, 5, "Flat, Fog"},
+        {[] { demo.clipMode = 1; }, 6, "User Clip Plane"},
+    };
+    UseFakeClock(7000);
+    UpdateStatusText();
+    for (int i = 0; i < 7; ++i)
+        EXPECT_STREQ(kDefaultStatus[i], demo.statusLines[i]) << "default line " << i;
+    EXPECT_EQ(7000u + 2000u, demo.statusUntil);
+    for (const auto& c : cases) {
+        ResetDemoState();
+        c.set();
+        UpdateStatusText();
+        EXPECT_STREQ(c.text, demo.statusLines[c.line]);
+        for (int i = 0; i < 7; ++i) {
+            bool pathChanged = i == 2 && demo.useVertexArrays;
+            if (i != c.line && !pathChanged)
+                EXPECT_STREQ(kDefaultStatus[i], demo.statusLines[i]) << c.text << ", line " << i;
+        }
+    }
+    for (int mode = 0; mode < 4; ++mode) {
+        demo.cullMode = mode;
+        UpdateStatusText();
+        EXPECT_EQ(5u + 14u, strlen(demo.statusLines[0])) << "every cull label is 14 long";
+    }
+}
+
+TEST_F(OverlayTest, StatusIsShownForTwoSecondsFromEachCallAndNeverDuringABenchmark)
+{
+    UseFakeClock(100);
+    UpdateStatusText();
+    EXPECT_EQ(2100u, demo.statusUntil);
+    FakeClock::now = 1500;
+    UpdateStatusText();
+    EXPECT_EQ(3500u, demo.statusUntil);
+
+    for (int state : {1, 2, 3, 13, 23, 98, 99}) {
+        demo.benchState = state;
+        for (DWORD until : {0u, 3500u}) {
+            demo.statusUntil = until;
+            demo.cullMode = 0;
+            demo.lightCount = 3;
+            demo.clipMode = 1;
+            FakeClock::now += 10;
+            UpdateStatusText();
+            EXPECT_EQ(until, demo.statusUntil) << "state " << state;
+            for (int i = 0; i < 7; ++i)
+                EXPECT_STREQ(kDefaultStatus[i], demo.statusLines[i]) << "state " << state;
+        }
+    }
+}
+
+void APIENTRY RecordRange(GLsizei, const GLvoid*)
+{
+    ADD_FAILURE() << "no range is handed over without driver memory";
+}
+
+// Makes the range path look available on a GL that lacks the extension;
+// the GL then rejects the range's enums, which shows where they went.
+void PretendRangeIsOn()
+{
+    demo.varSupported = 1;
+    demo.pfnVertexArrayRange = RecordRange;
+    demo.varAllocated = 1;
+    demo.useVertexArrays = 1;
+}
+
+void ClearGlErrors()
+{
+    while (glGetError() != GL_NO_ERROR) {
+    }
+}
+
+TEST_F(OverlayTest, RangeQueryRunsOnTheContextAndBindsItWhenNoneIsCurrent)
+{
+    CreateWindowOfClientSize(200, 120);
+    ASSERT_EQ(0, demo.varSupported) << "the test relies on a GL without the range extension";
+    PretendRangeIsOn();
+    demo.varEnabled = 1;
+
+    ClearGlErrors();
+    UpdateStatusText();
+    EXPECT_STREQ("Vertex Array Range (Invalid)", demo.statusLines[2]);
+    EXPECT_EQ(demo.glContext, wglGetCurrentContext()) << "a current context stays current";
+    EXPECT_EQ((GLenum)GL_INVALID_ENUM, glGetError()) << "the query reached the GL";
+
+    HDC dc = GetDC(window);
+    UnbindContext(dc);
+    ASSERT_EQ(nullptr, wglGetCurrentContext());
+    demo.statusLines[2][0] = '\0';
+    UpdateStatusText();
+    EXPECT_STREQ("Vertex Array Range (Invalid)", demo.statusLines[2]);
+    EXPECT_EQ(nullptr, wglGetCurrentContext()) << "bound for the query only";
+    BindContext(dc);
+    ReleaseDC(window, dc);
+    EXPECT_EQ((GLenum)GL_INVALID_ENUM, glGetError()) << "the query ran on the program's context";
+
+    // The R key toggles the range and refreshes right after the toggle has
+    // left no context current.
+    UseFakeClock(4000);
+    SendMessageA(window, WM_CHAR, 'R', 0);
+    EXPECT_EQ(0, demo.varEnabled);
+    EXPECT_STREQ("Vertex Array", demo.statusLines[2]);
+    SendMessageA(window, WM_CHAR, 'r', 0);
+    EXPECT_EQ(1, demo.varEnabled);
+    EXPECT_STREQ("Vertex Array Range (Invalid)", demo.statusLines[2]);
+    EXPECT_EQ(6000u, demo.statusUntil);
+    EXPECT_EQ(nullptr, wglGetCurrentContext());
+}
+
+// ---------------------------------------------------------------- Drawing
+
+// The front buffer of one frame drawn with the scene rejected by the alpha
+// test, so that only the overlay leaves anything but the clear colour.
+class DrawnFrame {
+public:
+    DrawnFrame(HWND window, int width, int height) : width_(width), height_(height)
+    {
+        demo.alphaTestNever = 1;
+        demo.doubleBuffer = 0;
+        PaintFrame(window);
+        pixels_.resize((size_t)width * height * 4);
+        glReadBuffer(GL_FRONT);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
+    }
+
+    // Pixel at column x, row top counted from the top edge, as 0xBBGGRR.
+    unsigned At(int x, int top) const
+    {
+        const unsigned char* p = &pixels_[((size_t)(height_ - 1 - top) * width_ + x) * 4];
+        return p[0] | p[1] << 8 | p[2] << 16;
+    }
+
+    // White pixels in rows firstTop..lastTop (clipped to the frame).
+    int WhiteInRows(int firstTop, int lastTop, int* leftmost = nullptr,
+                    int* rightmost = nullptr) const
+    {
+        int count = 0;
+        if (leftmost)
+            *leftmost = width_;
+        if (rightmost)
+            *rightmost = -1;
+        for (int top = firstTop < 0 ? 0 : firstTop; top <= lastTop && top < height_; ++top)
+            for (int x = 0; x < width_; ++x)
+                if (At(x, top) == 0xFFFFFFu) {
+                    ++count;
+                    if (leftmost && x < *leftmost)
+                        *leftmost = x;
+                    if (rightmost && x > *rightmost)
+                        *rightmost = x;
+                }
+        return count;
+    }
+
+    // Pixels that are neither white nor background.
+    int Stray(unsigned background) const
+    {
+        int count = 0;
+        for (int top = 0; top < height_; ++top)
+            for (int x = 0; x < width_; ++x)
+                if (At(x, top) != 0xFFFFFFu && !ColorNear(background, At(x, top)))
+                    ++count;
+        return count;
+    }
+
+private:
+    int width_, height_;
+    std::vector<unsigned char> pixels_;
+};
+
+// Row, counted from the top, of the baseline of text placed at eye height
+// y (in units of the frustum's half height) and depth -1.51.
+double BaselineRow(double yOfHalfHeight, int height)
+{
+    double ndc = yOfHalfHeight * 1.5 / 1.51;
+    return (1.0 - ndc) / 2.0 * height;
+}
+
+double LineStepOfHalfHeight(int width, int height)
+{
+    float halfWidth, halfHeight;
+    FrustumHalfExtents(width, height, &halfWidth, &halfHeight);
+    return 3.0 / halfHeight * 12.0 / height / halfHeight;
+}
+
+// Glyphs of the default font reach about 11 rows above the baseline and 3 below.
+const int kAscent = 11;
+const int kDescent = 3;
+
+TEST_F(OverlayTest, StatusLinesAreDrawnWhiteDownTheTopLeft)
+{
+    struct { int width, height, fog; } cases[] = {{400, 300, 0}, {640, 240, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        ResetDemoState();
+        CreateWindowOfClientSize(c.width, c.height);
+        demo.fogMode = c.fog;
+        UpdateStatusText();
+        demo.overlayMode = 1;
+        snprintf(demo.resultLines[1], kTextLineLength, "hidden by the status");
+        DrawnFrame frame(window, c.width, c.height);
+        EXPECT_EQ(0, frame.Stray(c.fog ? kFogPixel : 0)) << "text stays white in fog";
+
+        double step = LineStepOfHalfHeight(c.width, c.height);
+        EXPECT_NEAR(27.0 / 1.51, step * c.height / 2 * 1.5 / 1.51, 0.01)
+            << "lines are 17.9 pixels apart whatever the size";
+        double base = 0;
+        for (int i = 0; i < 7; ++i) {
+            base = BaselineRow(0.9 - i * step, c.height);
+            int left = 0;
+            int white = frame.WhiteInRows((int)base - kAscent + 2, (int)base, &left);
+            if (i < 6) {
+                EXPECT_GT(white, 10) << "line " << i << " at row " << base;
+                int margin = (int)((1.0 - 0.95 * 1.5 / 1.51) / 2 * c.width);
+                EXPECT_GE(left, margin) << "line " << i;
+                EXPECT_LE(left, margin + 4) << "line " << i;
+            } else {
+                EXPECT_EQ(0, frame.WhiteInRows((int)base - kAscent, (int)base + kDescent))
+                    << "the clip line is empty";
+            }
+        }
+        EXPECT_EQ(0, frame.WhiteInRows((int)base + kDescent, c.height))
+            << "nothing below the status block";
+        DestroyWindow(window);
+        PumpMessages();
+    }
+}
+
+TEST_F(OverlayTest, ResultLineOneIsDrawnAtTheBottomLeftInModesOneToThree)
+{
+    CreateWindowOfClientSize(400, 300);
+    snprintf(demo.resultLines[0], kTextLineLength, "12.3 Quarble Marks (M Tri/Sec)");
+    snprintf(demo.resultLines[1], kTextLineLength, "102");
+    snprintf(demo.resultLines[2], kTextLineLength, "not drawn");
+    snprintf(demo.resultLines[3], kTextLineLength, "not drawn");
+    double base = BaselineRow(-0.95, 300);
+    for (int mode : {1, 2, 3}) {
+        demo.overlayMode = mode;
+        DrawnFrame frame(window, 400, 300);
+        int left = 0, right = 0;
+        EXPECT_GT(frame.WhiteInRows((int)base - kAscent + 2, (int)base, &left, &right), 10)
+            << "mode " << mode;
+        EXPECT_EQ(0, frame.WhiteInRows(0, (int)base - kAscent - 3)) << "mode " << mode;
+        EXPECT_GE(left, 11);
+        EXPECT_LE(right, 60) << "three digits, not a longer line";
+    }
+}
+
+TEST_F(OverlayTest, LongResultsAreFourLinesReadingTopToBottomFromLineZero)
+{
+    CreateWindowOfClientSize(400, 300);
+    // Lengths that tell the lines apart by how far right they reach.
+    snprintf(demo.resultLines[0], kTextLineLength, "4444 4444 4444 4444");
+    snprintf(demo.resultLines[1], kTextLineLength, "333 333 333");
+    snprintf(demo.resultLines[2], kTextLineLength, "22 22");
+    snprintf(demo.resultLines[3], kTextLineLength, "1");
+    demo.overlayMode = 5;
+    DrawnFrame frame(window, 400, 300);
+    double step = LineStepOfHalfHeight(400, 300);
+    int previousRight = -1;
+    double base = 0;
+    for (int k = 0; k < 4; ++k) {
+        base = BaselineRow(k * step - 0.95, 300);
+        int right = 0;
+        EXPECT_GT(frame.WhiteInRows((int)base - kAscent + 2, (int)base, nullptr, &right), 0)
+            << "row " << k;
+        EXPECT_GT(right, previousRight) << "row " << k << " holds line " << 3 - k;
+        previousRight = right;
+    }
+    EXPECT_EQ(0, frame.WhiteInRows(0, (int)base - kAscent - 3)) << "nothing above line 0";
+}
+
+TEST_F(OverlayTest, NothingIsDrawnWithoutStatusOrResultMode)
+{
+    CreateWindowOfClientSize(400, 300);
+    for (int i = 0; i < 4; ++i)
+        snprintf(demo.resultLines[i], kTextLineLength, "8888 8888");
+    for (int i = 0; i < 7; ++i)
+        snprintf(demo.statusLines[i], kTextLineLength, "8888 8888");
+    DrawnFrame frame(window, 400, 300);
+    EXPECT_EQ(0, frame.WhiteInRows(0, 299));
+    EXPECT_EQ(0, frame.Stray(0));
+}
+
+TEST_F(OverlayTest, StatusHidesTheResultBlock)
+{
+    CreateWindowOfClientSize(400, 300);
+    for (int i = 0; i < 4; ++i)
+        snprintf(demo.resultLines[i], kTextLineLength, "8888 8888");
+    demo.overlayMode = 5;
+    demo.clipMode = 1;
+    UpdateStatusText();
+    DrawnFrame frame(window, 400, 300);
+    double lastStatus = BaselineRow(0.9 - 6 * LineStepOfHalfHeight(400, 300), 300);
+    EXPECT_GT(frame.WhiteInRows((int)lastStatus - kAscent, (int)lastStatus), 10);
+    EXPECT_EQ(0, frame.WhiteInRows((int)lastStatus + kDescent + 1, 299));
+}
+
+// What the text leaves behind: lighting off, white, list base 0 after a
+// drawing branch; no GL call at all when nothing is drawn or nothing can be seen.
+TEST_F(OverlayTest, DrawingLeavesLightingOffAndWhiteAndSkipsAZeroHeight)
+{
+    CreateWindowOfClientSize(300, 200);
+    snprintf(demo.resultLines[1], kTextLineLength, "99.9");
+    ClearGlErrors();
+    struct { DWORD statusUntil; int overlayMode; int clientHeight; bool draws; } cases[] = {
+        {5000, 0, 200, true},
+        {0, 1, 200, true},
+        {0, 5, 200, true},
+        {0, 0, 200, false},
+        {5000, 5, 0, false},
+        {0, 2, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.statusUntil) + " " + std::to_string(c.overlayMode) + " " +
+                     std::to_string(c.clientHeight));
+        demo.statusUntil = c.statusUntil;
+        demo.overlayMode = c.overlayMode;
+        demo.clientHeight = c.clientHeight;
+        glEnable(GL_LIGHTING);
+        glColor3f(0.25f, 0.5f, 0.75f);
+        glListBase(7);
+        DrawOverlayText(1.5f, 1.0f);
+        GLfloat colour[4] = {};
+        glGetFloatv(GL_CURRENT_COLOR, colour);
+        GLint listBase = -1;
+        glGetIntegerv(GL_LIST_BASE, &listBase);
+        EXPECT_EQ(!c.draws, glIsEnabled(GL_LIGHTING) == GL_TRUE);
+        EXPECT_EQ(c.draws ? 1.0f : 0.25f, colour[0]);
+        EXPECT_EQ(c.draws ? 1.0f : 0.75f, colour[2]);
+        EXPECT_EQ(c.draws ? 0 : 7, listBase);
+        EXPECT_EQ((GLenum)GL_NO_ERROR, glGetError());
+    }
+
+    // A frame with no client height at all runs through with the status on.
+    UpdateStatusText();
+    SendMessageA(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(300, 0));
+    ASSERT_EQ(0, demo.clientHeight);
+    PaintFrame(window);
+    EXPECT_EQ((GLenum)GL_NO_ERROR, glGetError());
+}
+
+}  // namespace

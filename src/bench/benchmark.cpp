@@ -14,7 +14,9 @@ static void SetCaption(HWND window, const char* text)
 }
 
 // A score lost in a caption is lost for good: results also go to the
-// program's standard output, when it was started with one.
+// program's standard output, when it was started with one. WriteFile keeps
+// no buffer, so nothing is left to flush; FlushFileBuffers on a pipe would
+// wait until the reader has taken everything, freezing the window meanwhile.
 static void WriteResultToStdout(int firstLine, int lastLine)
 {
     HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
@@ -27,7 +29,6 @@ static void WriteResultToStdout(int firstLine, int lastLine)
         if (length > 0)
             WriteFile(out, line, (DWORD)length, &written, nullptr);
     }
-    FlushFileBuffers(out);
 }
 
 static void SetArrayPath(HWND window, int useArrays)
