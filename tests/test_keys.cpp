@@ -268,6 +268,22 @@ TEST_F(KeyTest, HoldingPlusOrMinusStopsAtTheSphereLimits)
     EXPECT_TRUE(glIsList(demo.listWire));
 }
 
+TEST_F(KeyTest, LightCountStopsAtZeroAndFourYetRefreshesTheStatusThere)
+{
+    UseFakeClock(kPressTick);
+    CreateWindowOfClientSize(200, 120);
+    struct { char key; int count; } presses[] = {
+        {'L', 2}, {'L', 3}, {'L', 4}, {'L', 4}, {'l', 3}, {'l', 2}, {'l', 1}, {'l', 0}, {'l', 0},
+    };
+    for (const auto& p : presses) {
+        demo.statusUntil = 0;
+        Press(window, p.key);
+        EXPECT_EQ(p.count, demo.lightCount) << p.key;
+        EXPECT_EQ(kPressTick + 2000, demo.statusUntil) << p.key << " to " << p.count;
+    }
+    EXPECT_STREQ("0 Infinite Lights", demo.statusLines[1]);
+}
+
 TEST_F(KeyTest, CullCyclesBackFrontBothNoneBack)
 {
     CreateWindowOfClientSize(200, 120);

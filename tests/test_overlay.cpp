@@ -63,8 +63,9 @@ TEST_F(OverlayTest, StatusLinesNameEverySetting)
         EXPECT_STREQ(c.text, demo.statusLines[c.line]);
         for (int i = 0; i < 7; ++i) {
             bool pathChanged = i == 2 && demo.useVertexArrays;
-            if (i != c.line && !pathChanged)
+            if (i != c.line && !pathChanged) {
                 EXPECT_STREQ(kDefaultStatus[i], demo.statusLines[i]) << c.text << ", line " << i;
+            }
         }
     }
     for (int mode = 0; mode < 4; ++mode) {

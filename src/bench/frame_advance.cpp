@@ -42,8 +42,9 @@ static void ExpireStatus()
         demo.statusUntil = 0;
 }
 
-// A sample whose interval took no measurable time is skipped: the frames
-// count on into the next sample, whose time then covers them all.
+// A sample whose interval took no measurable time is skipped rather than
+// shown as an infinite rate; the next sample divides its interval by the
+// longer time since the last one and so reads low, once.
 static void TakeRateSample()
 {
     DWORD now = CurrentTick();
