@@ -160,9 +160,9 @@ TEST_F(WindowTest, InstructionsShowTheKeyListInAMessageBox)
     WatchedWindow box = watcher.Join();
     ASSERT_TRUE(box.found);
     EXPECT_EQ("Since you asked...", box.title);
-    // The box shows the text; line ends may be trimmed by the control.
-    EXPECT_EQ(0u, ExpectedInstructions().find(box.text.substr(0, box.text.size())));
-    EXPECT_GE(box.text.size(), ExpectedInstructions().size() - 1);
+    // The box's static control may drop the final line end.
+    std::string expected = ExpectedInstructions();
+    EXPECT_TRUE(box.text == expected || box.text + "\n" == expected) << box.text;
 }
 
 TEST_F(WindowTest, WhosRenderingShowsTheFourStringsAndUnbinds)
