@@ -51,8 +51,9 @@ const int kSmallClientEdge = 256;
 const int kRingCount = 3;
 const int kMaxSlots = 32;
 const double kSettleSeconds = 1.0;
-// The centre sphere recedes from -3.5 to -29 in 52 steps: a block of 52
-// frames shows each of its sizes once, so blocks of both kinds draw alike.
+// The centre sphere takes 52 positions from -3.5 to -29 and starts again: a
+// block of 52 frames shows each of its sizes once, so blocks of both kinds
+// draw alike.
 const int kBlockFrames = 52;
 
 enum SpherePath { kPathList, kPathArrays };

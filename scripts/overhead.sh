@@ -7,13 +7,17 @@
 # M Tri/Sec of both and their ratio, program / bare. A ratio of 1 means the
 # program costs nothing beyond the drawing itself.
 #
-#   scripts/overhead.sh                   five runs each, about 21 min here
+#   scripts/overhead.sh                   five runs each, about 23 min here
 #   OVERHEAD_RUNS=1 scripts/overhead.sh   a quick check, about 7 min
 #
-# Then, unless OVERHEAD_AB=0, it runs "quarble_bare.exe -ab" once (about
-# 3.5 min): in one process it draws alternate blocks of 52 frames by the bare
-# loop and by the program's own frame step, so that load from elsewhere falls
-# on both alike, and prints the same ratio and each side's CPU time per frame.
+# Then it runs "quarble_bare.exe -ab" OVERHEAD_AB times (default 3, or 1 with
+# OVERHEAD_RUNS=1; 0 skips it; about 3 min each): in one process it draws
+# alternate blocks of 52 frames by the bare loop and by the program's own
+# frame step, so that load from elsewhere falls on both alike, and prints the
+# same ratio and each side's CPU time per frame. Separate runs of the same
+# program differ by 10-25 % here even on a quiet machine (the time goes to
+# the GL's memory handling, whose cost varies from process to process), so
+# this in-process ratio is the precise one.
 #
 # Each long benchmark takes about 100 s on a quiet 2-core machine; other load
 # slows both sides alike only on average, so compare ratios from one session
@@ -25,6 +29,10 @@ runs=${OVERHEAD_RUNS:-5}
 run_limit=${OVERHEAD_RUN_LIMIT:-900}
 case "$runs" in
   '' | *[!0-9]* | 0) echo "OVERHEAD_RUNS must be a positive number" >&2; exit 2 ;;
+esac
+if [ "$runs" -eq 1 ]; then ab_runs=${OVERHEAD_AB:-1}; else ab_runs=${OVERHEAD_AB:-3}; fi
+case "$ab_runs" in
+  '' | *[!0-9]*) echo "OVERHEAD_AB must be a number" >&2; exit 2 ;;
 esac
 
 quarble_pick_arch
@@ -45,10 +53,17 @@ quarble_private_display
 trap finish EXIT
 quarble_start_wine
 
-# Wine gives a top-level window an X child that is exactly its client area.
+# Wine gives a top-level window an X child that is exactly its client area;
+# it may come a moment after the window.
 client_size_of() {
-  xwininfo -tree -id "$1" 2>/dev/null |
-    sed -n 's/^ *0x[0-9a-f]* .*: ()  *\([0-9]*x[0-9]*\)+.*/\1/p' | head -n 1
+  local size=""
+  for _ in $(seq 1 20); do
+    size=$(xwininfo -tree -id "$1" 2>/dev/null |
+      sed -n 's/^ *0x[0-9a-f]* .*: ()  *\([0-9]*x[0-9]*\)+.*/\1/p' | head -n 1)
+    [ -n "$size" ] && break
+    sleep 0.1
+  done
+  echo "$size"
 }
 
 # wait_for_window CLASS PID: prints the window id once it is visible.
@@ -82,7 +97,7 @@ run_bare() {
   pid=$!
   running=$pid
   if window=$(wait_for_window '^quarble_bare\.exe$' "$pid"); then
-    echo "$(client_size_of "$window")" >"$work/bare-$1.client"
+    client_size_of "$window" | grep . >"$work/bare-$1.client"
   fi
   if ! wait_until "$pid" "$run_limit" "" ""; then
     echo "bare run $1 took longer than $run_limit s" >&2
@@ -90,6 +105,7 @@ run_bare() {
   fi
   wait "$pid" 2>/dev/null || true
   running=""
+  sed -i 's/\r$//' "$out"
   awk '$1 == "display_list" { d = $9 } $1 == "vertex_arrays" { v = $9 }
        $1 == "sphere_map" { s = $9 }
        END { if (d != "" && v != "" && s != "") print d, v, s }' "$out" >"$work/bare-$1.result"
@@ -103,7 +119,7 @@ run_program() {
   pid=$!
   running=$pid
   window=$(wait_for_window '^quarble\.exe$' "$pid") || window=""
-  [ -n "$window" ] && echo "$(client_size_of "$window")" >"$work/program-$1.client"
+  [ -n "$window" ] && client_size_of "$window" | grep . >"$work/program-$1.client"
   if ! wait_until "$pid" "$run_limit" "$out" 'SphereMap DL \(TriStrips\) 4 Lights'; then
     echo "program run $1 took longer than $run_limit s" >&2
   fi
@@ -118,6 +134,7 @@ run_program() {
   fi
   wait "$pid" 2>/dev/null || true
   running=""
+  sed -i 's/\r$//' "$out"
   awk '/Display List \(TriStrips\)$/ { d = $1 } /Vertex Array \(Triangles\)$/ { v = $1 }
        /SphereMap DL \(TriStrips\) 4 Lights$/ { s = $1 }
        END { if (d != "" && v != "" && s != "") print d, v, s }' "$out" >"$work/program-$1.result"
@@ -128,6 +145,7 @@ echo "load before: $load_before" >&2
 # The first window of a session starts Wine's desktop and services; a short
 # bare run takes that cost out of the first measurement.
 "$QUARBLE_WINE" "$bare" -w </dev/null >"$work/warm-up.txt" 2>/dev/null || true
+sed -i 's/\r$//' "$work/warm-up.txt"
 
 : >"$work/bare.txt"
 : >"$work/program.txt"
@@ -148,14 +166,18 @@ for i in $(seq 1 "$runs"); do
     fi
   done
 done
-if [ "${OVERHEAD_AB:-1}" != 0 ]; then
-  echo "interleaved in one process: quarble_bare.exe -ab" >&2
-  "$QUARBLE_WINE" "$bare" -ab </dev/null >"$work/ab.txt" 2>/dev/null &
+: >"$work/ab.txt"
+for i in $(seq 1 "$ab_runs"); do
+  echo "interleaved in one process, run $i of $ab_runs: quarble_bare.exe -ab" >&2
+  "$QUARBLE_WINE" "$bare" -ab </dev/null >"$work/ab-$i.txt" 2>/dev/null &
   running=$!
   wait_until "$running" "$run_limit" "" "" || kill "$running" 2>/dev/null
   wait "$running" 2>/dev/null
   running=""
-fi
+  sed -i 's/\r$//' "$work/ab-$i.txt"
+  awk '$1 == "ab" { printf "  %s %s", $2, $8 } END { print "" }' "$work/ab-$i.txt" >&2
+  cat "$work/ab-$i.txt" >>"$work/ab.txt"
+done
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 minutes=$(((SECONDS - start + 30) / 60))
 
@@ -165,13 +187,13 @@ median() {
     if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
-bare_client=$(cat "$work"/bare-*.client 2>/dev/null | sort -u | tr '\n' ' ')
-program_client=$(cat "$work"/program-*.client 2>/dev/null | sort -u | tr '\n' ' ')
+bare_client=$(cat "$work"/bare-*.client 2>/dev/null | sort -u | paste -sd' ')
+program_client=$(cat "$work"/program-*.client 2>/dev/null | sort -u | paste -sd' ')
 bare_reported=$(awk '$1 == "client" { print $2 "x" $3 }' "$work/warm-up.txt")
 
 echo
 echo "$runs run(s) each in $minutes min; load average before: $load_before, after: $load_after"
-echo "client area: bare ${bare_client:-unknown}(reports ${bare_reported:-?}), program ${program_client:-unknown}"
+echo "client area: bare ${bare_client:-unknown} (it reports ${bare_reported:-?}), program ${program_client:-unknown}"
 [ "$bare_client" = "$program_client" ] || echo "warning: the client areas differ"
 echo "M Tri/Sec, median of $(wc -l <"$work/bare.txt") bare and $(wc -l <"$work/program.txt") program runs"
 printf '%-28s %9s %9s %7s\n' "phase" "bare" "program" "ratio"
@@ -196,10 +218,20 @@ paste -d' ' "$work/bare.txt" "$work/program.txt" |
                    NR, $1, $2, $3, $4, $5, $6, $4 / $1, $5 / $2, $6 / $3 }'
 if [ -s "$work/ab.txt" ]; then
   echo
-  echo "in one process, alternate blocks of 52 frames (frames/s; CPU ms per frame of the drawing thread)"
-  printf '%-28s %9s %9s %7s %9s %9s\n' "phase" "bare" "program" "ratio" "bare cpu" "prog cpu"
-  awk '$1 == "ab" {
-         name = $2 == "display_list" ? "display list" : $2 == "vertex_arrays" ? "vertex arrays" : "sphere map, four lights"
-         printf "%-28s %9.3f %9.3f %7.3f %9.2f %9.2f\n", name, $4, $6, $8, $10, $12 }' "$work/ab.txt"
+  echo "in one process, alternate blocks of 52 frames, median of $ab_runs run(s)"
+  echo "(frames/s; CPU ms per frame of the drawing thread)"
+  printf '%-28s %9s %9s %7s %9s %9s   %s\n' "phase" "bare" "program" "ratio" "bare cpu" "prog cpu" "ratio per run"
+  for column in 1 2 3; do
+    key=$(echo display_list vertex_arrays sphere_map | cut -d' ' -f"$column")
+    grep "^ab $key " "$work/ab.txt" >"$work/ab-$key.txt" || continue
+    bf=$(awk '{ print $4 }' "$work/ab-$key.txt" | median)
+    pf=$(awk '{ print $6 }' "$work/ab-$key.txt" | median)
+    r=$(awk '{ print $8 }' "$work/ab-$key.txt" | median)
+    bc=$(awk '{ print $10 }' "$work/ab-$key.txt" | median)
+    pc=$(awk '{ print $12 }' "$work/ab-$key.txt" | median)
+    each=$(awk '{ printf "%.3f ", $8 }' "$work/ab-$key.txt")
+    printf '%-28s %9.3f %9.3f %7.3f %9.2f %9.2f   %s\n' "${names[$((column - 1))]}" \
+      "$bf" "$pf" "$r" "$bc" "$pc" "$each"
+  done
 fi
 exit $status
