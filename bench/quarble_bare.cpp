@@ -19,12 +19,15 @@
 // CPU is the drawing thread's CPU time over the timed frames.
 // "-w" only opens the window, draws for a second and prints its size.
 //
-// "-ab" compares in one process instead: per phase it draws alternate blocks
-// of frames by this loop and by the program's own frame step (AdvanceFrame
-// and PaintFrame, set up as the long benchmark sets them), in the same window
-// and context, so that a busy machine slows both alike. It prints
+// "-ab" compares in one process instead: per phase it draws frames by this
+// loop and by the program's own frame step (AdvanceFrame and PaintFrame, set
+// up as the long benchmark sets them) in turn, in the same window and
+// context, so that a busy machine slows both alike. It prints
 //   ab PHASE bare_fps FPS program_fps FPS ratio R bare_cpu_ms F program_cpu_ms F
 // with the drawing thread's CPU time per frame of each.
+//
+// "-check" draws 52 frames per phase by both from the same animation state
+// and compares the pixels: "check PHASE identical N of 52 lit_pixels L".
 #include <windows.h>
 #include <GL/gl.h>
 
@@ -51,10 +54,7 @@ const int kSmallClientEdge = 256;
 const int kRingCount = 3;
 const int kMaxSlots = 32;
 const double kSettleSeconds = 1.0;
-// The centre sphere takes 52 positions from -3.5 to -29 and starts again: a
-// block of 52 frames shows each of its sizes once, so blocks of both kinds
-// draw alike.
-const int kBlockFrames = 52;
+const int kCheckFrames = 52;  // every size of the receding centre sphere once
 
 enum SpherePath { kPathList, kPathArrays };
 
@@ -91,6 +91,7 @@ struct BareState {
     float centerZ = 0.0f;          // eye z of the centre sphere
     float ringAngle[kRingCount] = {0, 0, 0};  // degrees
     float huePhase = 0.0f;         // centre colour phase, cycles
+    int afterProgramFrame = 0;     // 1: the last frame was the program's ("-ab")
     LARGE_INTEGER frequency = {};  // performance counter ticks per second
 };
 
@@ -378,47 +379,61 @@ static int RunProgramFrame()
     return 1;
 }
 
-struct BlockTimes {
-    double seconds;  // wall time of the frames
-    double cpuMs;    // drawing thread's CPU time of the frames
+struct PathTimes {
+    double seconds;  // wall time of the path's frames
+    double cpuMs;    // drawing thread's CPU time of the path's frames
     int frames;
 };
 
-// One block of frames by one path; the other path's frame leaves GL state
-// this one may rely on, so each block starts from its own set-up.
-static int RunBlock(const Phase& phase, int programPath, BlockTimes* times)
+// The program's frame ends with texturing and the client arrays off and its
+// own device context current; the bare loop sets them once per phase, so it
+// takes them back before its next frame.
+static void RestoreBareState(const Phase& phase)
 {
-    if (programPath) {
-        ConfigureProgramPhase(phase);
-    } else {
+    if (wglGetCurrentDC() != bare.dc)
         wglMakeCurrent(bare.dc, bare.context);
-        SetPhaseState(phase);
+    if (phase.sphereMap)
+        glEnable(GL_TEXTURE_2D);
+    if (phase.path == kPathArrays) {
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_NORMAL_ARRAY);
     }
+}
+
+static int TimeFrame(const Phase& phase, int programPath, PathTimes* times)
+{
+    if (!programPath && bare.afterProgramFrame)
+        RestoreBareState(phase);
+    bare.afterProgramFrame = programPath;
     double cpuStart = ThreadCpuMs();
     double start = Seconds();
-    for (int f = 0; f < kBlockFrames; ++f) {
-        if (!(programPath ? RunProgramFrame() : RunFrame()))
-            return 0;
-    }
+    if (!(programPath ? RunProgramFrame() : RunFrame()))
+        return 0;
     times->seconds += Seconds() - start;
     times->cpuMs += ThreadCpuMs() - cpuStart;
-    times->frames += kBlockFrames;
+    times->frames += 1;
     return 1;
 }
 
+// Frame by frame in turn, so that whatever else the machine does falls on
+// both paths alike. Each path steps its own copy of the animation once per
+// own frame from the same start, so both draw the same sequence of pictures.
 static int CompareInPhase(const Phase& phase)
 {
-    BlockTimes bareTimes = {0, 0, 0};
-    BlockTimes programTimes = {0, 0, 0};
+    PathTimes bareTimes = {0, 0, 0};
+    PathTimes programTimes = {0, 0, 0};
+    ConfigureProgramPhase(phase);
     SetPhaseState(phase);
     if (!Settle())
         return 0;
-    int blocks = (phase.frames + kBlockFrames - 1) / kBlockFrames;
-    for (int b = 0; b < blocks; ++b) {
-        // Alternate which path goes first, so a drift in load falls on both.
-        int programFirst = b % 2;
-        if (!RunBlock(phase, programFirst, programFirst ? &programTimes : &bareTimes) ||
-            !RunBlock(phase, !programFirst, programFirst ? &bareTimes : &programTimes))
+    bare.centerZ = demo.centerZ;
+    bare.huePhase = demo.huePhase;
+    for (int k = 0; k < kRingCount; ++k)
+        bare.ringAngle[k] = demo.ringAngle[k];
+    for (int f = 0; f < phase.frames; ++f) {
+        int programFirst = f % 2;
+        if (!TimeFrame(phase, programFirst, programFirst ? &programTimes : &bareTimes) ||
+            !TimeFrame(phase, !programFirst, programFirst ? &bareTimes : &programTimes))
             return 0;
     }
     double bareFps = bareTimes.frames / bareTimes.seconds;
@@ -426,6 +441,61 @@ static int CompareInPhase(const Phase& phase)
     printf("ab %s bare_fps %.4f program_fps %.4f ratio %.4f bare_cpu_ms %.2f program_cpu_ms %.2f\n",
            phase.name, bareFps, programFps, programFps / bareFps,
            bareTimes.cpuMs / bareTimes.frames, programTimes.cpuMs / programTimes.frames);
+    fflush(stdout);
+    demo.benchState = 0;
+    return 1;
+}
+
+// A checksum of the frame just drawn, and how many of its pixels are not
+// black. Read after the swap: the swap here leaves the back buffer as drawn.
+static unsigned long long FrameChecksum(int* litPixels)
+{
+    static unsigned char pixels[4 * 1024 * 1024];
+    int count = bare.clientWidth * bare.clientHeight;
+    if (count <= 0 || count > (int)(sizeof pixels / 4))
+        return 0;
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, bare.clientWidth, bare.clientHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    unsigned long long sum = 1469598103934665603ULL;  // FNV-1a
+    *litPixels = 0;
+    for (int i = 0; i < 4 * count; ++i)
+        sum = (sum ^ pixels[i]) * 1099511628211ULL;
+    for (int i = 0; i < 4 * count; i += 4) {
+        if (pixels[i] | pixels[i + 1] | pixels[i + 2])
+            ++*litPixels;
+    }
+    return sum;
+}
+
+// Draws each frame by both paths from the same animation state and compares
+// the pictures: the bare loop must draw exactly what the program draws.
+static int CheckSamePictures(const Phase& phase)
+{
+    ConfigureProgramPhase(phase);
+    SetPhaseState(phase);
+    int same = 0;
+    int lit = 0;
+    for (int f = 0; f < kCheckFrames; ++f) {
+        bare.centerZ = demo.centerZ;
+        bare.huePhase = demo.huePhase;
+        for (int k = 0; k < kRingCount; ++k)
+            bare.ringAngle[k] = demo.ringAngle[k];
+        int programLit = 0;
+        int bareLit = 0;
+        if (!RunProgramFrame())
+            return 0;
+        unsigned long long programSum = FrameChecksum(&programLit);
+        RestoreBareState(phase);
+        if (!RunFrame())
+            return 0;
+        unsigned long long bareSum = FrameChecksum(&bareLit);
+        if (programSum == bareSum && programLit == bareLit && bareLit > 0)
+            ++same;
+        lit += bareLit;
+    }
+    printf("check %s identical %d of %d lit_pixels %d\n", phase.name, same, kCheckFrames,
+           lit / kCheckFrames);
     fflush(stdout);
     demo.benchState = 0;
     return 1;
@@ -513,6 +583,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
 {
     int warmUpOnly = commandLine && strstr(commandLine, "-w") != nullptr;
     int interleaved = commandLine && strstr(commandLine, "-ab") != nullptr;
+    int checkOnly = commandLine && strstr(commandLine, "-check") != nullptr;
     QueryPerformanceFrequency(&bare.frequency);
     if (!CreateBareWindow(instance) || !CreateContext()) {
         printf("error: no window or GL context\n");
@@ -529,6 +600,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
     if (warmUpOnly) {
         SetPhaseState(kPhases[0]);
         Settle();
+    } else if (checkOnly) {
+        PrepareProgramPath();
+        for (const Phase& phase : kPhases) {
+            if (!CheckSamePictures(phase))
+                break;
+        }
     } else if (interleaved) {
         PrepareProgramPath();
         for (const Phase& phase : kPhases) {

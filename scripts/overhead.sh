@@ -12,9 +12,9 @@
 #
 # Then it runs "quarble_bare.exe -ab" OVERHEAD_AB times (default 3, or 1 with
 # OVERHEAD_RUNS=1; 0 skips it; about 3 min each): in one process it draws
-# alternate blocks of 52 frames by the bare loop and by the program's own
-# frame step, so that load from elsewhere falls on both alike, and prints the
-# same ratio and each side's CPU time per frame. Separate runs of the same
+# frames by the bare loop and by the program's own frame step in turn, so
+# that load from elsewhere falls on both alike, and prints the same ratio and
+# each side's CPU time per frame. Separate runs of the same
 # program differ by 10-25 % here even on a quiet machine (the time goes to
 # the GL's memory handling, whose cost varies from process to process), so
 # this in-process ratio is the precise one.
@@ -146,6 +146,9 @@ echo "load before: $load_before" >&2
 # bare run takes that cost out of the first measurement.
 "$QUARBLE_WINE" "$bare" -w </dev/null >"$work/warm-up.txt" 2>/dev/null || true
 sed -i 's/\r$//' "$work/warm-up.txt"
+# Both must draw the same pictures for the comparison to mean anything.
+"$QUARBLE_WINE" "$bare" -check </dev/null >"$work/check.txt" 2>/dev/null || true
+sed -i 's/\r$//' "$work/check.txt"
 
 : >"$work/bare.txt"
 : >"$work/program.txt"
@@ -195,6 +198,10 @@ echo
 echo "$runs run(s) each in $minutes min; load average before: $load_before, after: $load_after"
 echo "client area: bare ${bare_client:-unknown} (it reports ${bare_reported:-?}), program ${program_client:-unknown}"
 [ "$bare_client" = "$program_client" ] || echo "warning: the client areas differ"
+checks=$(awk '$1 == "check" { printf "%s%s %s of %s", n++ ? "; " : "", $2, $4, $6 }' "$work/check.txt")
+echo "same pictures, frame by frame: ${checks:-not compared}"
+awk '$1 == "check" && $4 != $6 { bad = 1 } END { exit !bad }' "$work/check.txt" &&
+  echo "warning: the bare loop does not draw what the program draws"
 echo "M Tri/Sec, median of $(wc -l <"$work/bare.txt") bare and $(wc -l <"$work/program.txt") program runs"
 printf '%-28s %9s %9s %7s\n' "phase" "bare" "program" "ratio"
 status=0
@@ -218,7 +225,7 @@ paste -d' ' "$work/bare.txt" "$work/program.txt" |
                    NR, $1, $2, $3, $4, $5, $6, $4 / $1, $5 / $2, $6 / $3 }'
 if [ -s "$work/ab.txt" ]; then
   echo
-  echo "in one process, alternate blocks of 52 frames, median of $ab_runs run(s)"
+  echo "in one process, frames of both in turn, median of $ab_runs run(s)"
   echo "(frames/s; CPU ms per frame of the drawing thread)"
   printf '%-28s %9s %9s %7s %9s %9s   %s\n' "phase" "bare" "program" "ratio" "bare cpu" "prog cpu" "ratio per run"
   for column in 1 2 3; do
