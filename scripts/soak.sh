@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # soak.sh [SECONDS]: random keys and benchmarks against the running program
 # for ten minutes (or SECONDS), restarting it if it ever dies. Prints the
-# number of crashes and the resident memory at the start and the end.
+# number of crashes and the resident memory at the start, each minute and
+# the end. (The GL driver keeps compiled code for every combination of state
+# it meets, so resident memory rises while random keys find new ones.)
 set -uo pipefail
 source "$(dirname "$0")/env.sh"
 duration=${1:-600}
@@ -36,7 +38,12 @@ q_start -q
 sleep 5
 start_rss=$(q_rss)
 end_time=$((SECONDS + duration))
+next_sample=$((SECONDS + 60))
 while [ $SECONDS -lt $end_time ]; do
+  if [ $SECONDS -ge $next_sample ]; then
+    echo "after $((SECONDS - end_time + duration)) s: resident memory $(q_rss) KiB" >&2
+    next_sample=$((next_sample + 60))
+  fi
   if [ $((RANDOM % 4)) = 0 ]; then
     # A short benchmark in one-sphere mode, left to finish, then dismissed.
     q_type ' '
