@@ -3,8 +3,12 @@
 # Safe to run again: it does nothing when everything is present.
 set -euo pipefail
 
-packages=(g++-mingw-w64-i686 cmake make googletest wine wine32:i386
+# Both Wine halves and both cross compilers: a kernel that runs no 32-bit
+# code gets the program built for 64-bit Windows and run under 64-bit Wine.
+packages=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 cmake make googletest
+          wine wine32:i386 wine64
           libgl1:i386 libgl1-mesa-dri:i386 libglx-mesa0:i386
+          libgl1 libgl1-mesa-dri libglx-mesa0
           xvfb xauth xdotool x11-utils imagemagick)
 
 missing=()
