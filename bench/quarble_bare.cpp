@@ -34,6 +34,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/window_proc.h"
 #include "bench/frame_advance.h"
 #include "geometry/sphere_draw.h"
 #include "geometry/sphere_mesh.h"
@@ -342,13 +343,7 @@ static void PrepareProgramPath()
     demo.clientWidth = bare.clientWidth;
     demo.clientHeight = bare.clientHeight;
     InitVarExtension();
-    demo.listTextured = glGenLists(1);
-    CompileSphereList(demo.listTextured, 1, 1);
-    demo.listPlain = glGenLists(1);
-    CompileSphereList(demo.listPlain, 1, 0);
-    demo.listWire = glGenLists(1);
-    CompileSphereList(demo.listWire, 0, 0);
-    demo.currentList = demo.listPlain;
+    CompileSphereLists();
 }
 
 // The settings the long benchmark makes for the phase, held in its measuring

@@ -69,7 +69,7 @@ static void ReportContextFailure(HWND window)
     MessageBoxA(window, text, "!!!", MB_OK | MB_ICONEXCLAMATION);
 }
 
-static void CompileSphereLists()
+void CompileSphereLists()
 {
     demo.listTextured = glGenLists(1);
     CompileSphereList(demo.listTextured, 1, 1);
