@@ -268,13 +268,19 @@ case_key_storm() {
     rss=$(q_rss)
     [ "$rss" -gt "$peak" ] && peak=$rss
   done
+  sleep 1
+  local mid
+  mid=$(q_rss)
   local pairs=""
   for round in $(seq 1 100); do pairs+="+-"; done
   storm "$pairs"
   sleep 1
   after=$(q_rss)
-  echo "resident memory: before $before KiB, peak $peak KiB, after $after KiB"
-  [ $((after - before)) -le 1024 ] || q_fail "memory grew by $((after - before)) KiB"
+  echo "resident memory: before $before KiB, peak $peak KiB, after the storm $mid KiB, after +/- $after KiB"
+  # A storm can still reach a state combination the driver had not met;
+  # that costs it a few MiB once. The program's own memory must stay put.
+  [ $((mid - before)) -le 32768 ] || q_fail "memory grew by $((mid - before)) KiB over the storm"
+  [ $((after - mid)) -le 1024 ] || q_fail "memory grew by $((after - mid)) KiB over +/-"
   [ -n "$(q_poke caption)" ] || q_fail "the program does not answer"
   local a b
   q_type ' '
