@@ -363,6 +363,12 @@ TEST_F(BenchmarkTest, ABenchmarkAdvancesOnlyWhileAnimating)
     }
 }
 
+std::string GlString(GLenum name)
+{
+    const char* text = (const char*)glGetString(name);
+    return text ? text : "(none)";
+}
+
 // Reads what has arrived in a pipe so far.
 std::string Drain(HANDLE pipe)
 {
@@ -403,8 +409,15 @@ TEST_F(BenchmarkTest, ResultsAreWrittenToStandardOutputWhenThereIsOne)
     CloseHandle(write);
     CloseHandle(read);
 
-    EXPECT_EQ("12.1 Quarble Marks (M Tri/Sec)\n", shortRun);
-    EXPECT_EQ("Quarble Marks (M Tri/Sec)\n"
+    // Each run's lines follow one line that says what produced them.
+    std::string header = std::string("# renderer: ") + GlString(GL_RENDERER) +
+                         " | vendor: " + GlString(GL_VENDOR) + " | version: " +
+                         GlString(GL_VERSION) + " | client: 200x120 | spheres: 20 | build: " +
+                         (sizeof(void*) == 8 ? "win64" : "win32") + "\n";
+    EXPECT_NE(std::string::npos, header.find("llvmpipe")) << header;
+    EXPECT_EQ(header + "12.1 Quarble Marks (M Tri/Sec)\n", shortRun);
+    EXPECT_EQ(header +
+              "Quarble Marks (M Tri/Sec)\n"
               "12.1 Display List (TriStrips)\n"
               "15.1 Vertex Array (Triangles)\n"
               "6.05 SphereMap DL (TriStrips) 4 Lights\n",
@@ -605,6 +618,37 @@ std::vector<std::string> Progress(const std::vector<std::string>& seen)
     return progress;
 }
 
+// Whether line is the run header: the six named fields in order, each filled.
+bool IsRunHeader(const std::string& line)
+{
+    static const char* const names[] = {"renderer", "vendor", "version",
+                                        "client",   "spheres", "build"};
+    if (line.compare(0, 2, "# ") != 0)
+        return false;
+    std::string rest = line.substr(2) + " | ";
+    for (const char* name : names) {
+        std::string prefix = std::string(name) + ": ";
+        size_t end = rest.find(" | ");
+        if (rest.compare(0, prefix.size(), prefix) != 0 || end <= prefix.size())
+            return false;
+        rest = rest.substr(end + 3);
+    }
+    return rest.empty();
+}
+
+TEST(FigureFormat, RunHeaderHasSixFilledFieldsInOrder)
+{
+    EXPECT_TRUE(IsRunHeader("# renderer: r | vendor: v | version: 1 | client: 2x3 | "
+                            "spheres: 20 | build: win64"));
+    EXPECT_FALSE(IsRunHeader("# renderer:  | vendor: v | version: 1 | client: 2x3 | "
+                             "spheres: 20 | build: win64"));
+    EXPECT_FALSE(IsRunHeader("# vendor: v | renderer: r | version: 1 | client: 2x3 | "
+                             "spheres: 20 | build: win64"));
+    EXPECT_FALSE(IsRunHeader("# renderer: r | vendor: v | version: 1 | client: 2x3 | "
+                             "spheres: 20"));
+    EXPECT_FALSE(IsRunHeader("Quarble Marks (M Tri/Sec)"));
+}
+
 TEST(Program, ShortSwitchEndsWithTheScoreInTheCaptionAndOnStandardOutput)
 {
     ProgramRun run("-b");
@@ -617,7 +661,10 @@ TEST(Program, ShortSwitchEndsWithTheScoreInTheCaptionAndOnStandardOutput)
     std::vector<std::string> progress = Progress(run.seen);
     ASSERT_EQ(2u, progress.size()) << Joined(run.seen);
     EXPECT_EQ("Counting ...", progress[0]);
-    EXPECT_EQ(std::vector<std::string>{caption}, Lines(run.Output()));
+    std::vector<std::string> lines = Lines(run.Output());
+    ASSERT_EQ(2u, lines.size()) << Joined(lines);
+    EXPECT_TRUE(IsRunHeader(lines[0])) << lines[0];
+    EXPECT_EQ(caption, lines[1]);
 }
 
 TEST(Program, LongSwitchEndsWithThreeFiguresInTheCaptionAndOnStandardOutput)
@@ -633,11 +680,12 @@ TEST(Program, LongSwitchEndsWithThreeFiguresInTheCaptionAndOnStandardOutput)
                                          "DL SphereMap 4 Lights ...", caption};
     EXPECT_EQ(expected, Progress(run.seen)) << Joined(run.seen);
     std::vector<std::string> lines = Lines(run.Output());
-    ASSERT_EQ(4u, lines.size()) << Joined(lines);
-    EXPECT_EQ("Quarble Marks (M Tri/Sec)", lines[0]);
-    EXPECT_TRUE(IsFigureThen(lines[1], " Display List (TriStrips)")) << lines[1];
-    EXPECT_TRUE(IsFigureThen(lines[2], " Vertex Array (Triangles)")) << lines[2];
-    EXPECT_EQ(caption, lines[3]);
+    ASSERT_EQ(5u, lines.size()) << Joined(lines);
+    EXPECT_TRUE(IsRunHeader(lines[0])) << lines[0];
+    EXPECT_EQ("Quarble Marks (M Tri/Sec)", lines[1]);
+    EXPECT_TRUE(IsFigureThen(lines[2], " Display List (TriStrips)")) << lines[2];
+    EXPECT_TRUE(IsFigureThen(lines[3], " Vertex Array (Triangles)")) << lines[3];
+    EXPECT_EQ(caption, lines[4]);
 }
 
 }  // namespace

@@ -277,6 +277,100 @@ TEST_F(OverlayTest, StatusLinesAreDrawnWhiteDownTheTopLeft)
     }
 }
 
+// ---------------------------------------------------------------- Font lists
+
+// How far one list moves the raster position from the left edge, and the
+// pixels it draws there, in a cleared 64x32 corner of the back buffer.
+struct Glyph {
+    float advance = 0;
+    std::vector<unsigned char> pixels;
+};
+
+bool HasInk(const Glyph& glyph)
+{
+    for (size_t i = 0; i < glyph.pixels.size(); i += 4)
+        if (glyph.pixels[i] | glyph.pixels[i + 1] | glyph.pixels[i + 2])
+            return true;
+    return false;
+}
+
+Glyph DrawGlyph(GLuint list)
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glDrawBuffer(GL_BACK);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glColor3f(1, 1, 1);
+    glRasterPos2f(-1.0f, 0.0f);
+    GLfloat before[4], after[4];
+    glGetFloatv(GL_CURRENT_RASTER_POSITION, before);
+    glCallList(list);
+    glGetFloatv(GL_CURRENT_RASTER_POSITION, after);
+    Glyph glyph;
+    glyph.advance = after[0] - before[0];
+    glyph.pixels.resize(64 * 32 * 4);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, (GLint)before[1] - 8, 64, 32, GL_RGBA, GL_UNSIGNED_BYTE, glyph.pixels.data());
+    return glyph;
+}
+
+TEST_F(OverlayTest, TheSpaceAdvancesByTheFontsWidthAndEveryOtherGlyphIsTheDrivers)
+{
+    CreateWindowOfClientSize(200, 100);
+    HDC dc = GetDC(window);
+    // The lists as the driver makes them, for comparison.
+    const GLuint driverBase = 5000;
+    wglUseFontBitmapsA(dc, 0, 256, driverBase);
+    INT spaceWidth = 0;
+    ASSERT_TRUE(GetCharWidth32A(dc, ' ', ' ', &spaceWidth));
+    ASSERT_GT(spaceWidth, 0);
+    Glyph space = DrawGlyph(kFontListBase + ' ');
+    EXPECT_EQ((float)spaceWidth, space.advance);
+    EXPECT_FALSE(HasInk(space)) << "the space draws nothing";
+    int drawn = 0;
+    for (int c = 1; c < 256; ++c) {
+        if (c == ' ')
+            continue;
+        SCOPED_TRACE(c);
+        Glyph ours = DrawGlyph(kFontListBase + c);
+        Glyph driver = DrawGlyph(driverBase + c);
+        EXPECT_EQ(driver.advance, ours.advance);
+        EXPECT_EQ(driver.pixels, ours.pixels);
+        if (c > ' ' && c < 127)
+            drawn += HasInk(ours);
+    }
+    EXPECT_EQ(126 - ' ', drawn) << "every printable character shows";
+    glDeleteLists(driverBase, 256);
+    ReleaseDC(window, dc);
+}
+
+TEST_F(OverlayTest, WordsOfTheResultsAreDrawnApart)
+{
+    CreateWindowOfClientSize(400, 300);
+    HDC dc = GetDC(window);
+    INT spaceWidth = 0;
+    ASSERT_TRUE(GetCharWidth32A(dc, ' ', ' ', &spaceWidth));
+    ReleaseDC(window, dc);
+    // "AB" against "A B": the second word moves right by the space's width.
+    int rights[2] = {0, 0};
+    const char* texts[2] = {"AB", "A B"};
+    double base = BaselineRow(-0.95, 300);
+    demo.overlayMode = 1;
+    for (int i = 0; i < 2; ++i) {
+        snprintf(demo.resultLines[1], kTextLineLength, "%s", texts[i]);
+        DrawnFrame frame(window, 400, 300);
+        int left = 0;
+        ASSERT_GT(frame.WhiteInRows((int)base - kAscent, (int)base + kDescent, &left, &rights[i]),
+                  10);
+    }
+    EXPECT_EQ(spaceWidth, rights[1] - rights[0]);
+}
+
 TEST_F(OverlayTest, ResultLineOneIsDrawnAtTheBottomLeftInModesOneToThree)
 {
     CreateWindowOfClientSize(400, 300);

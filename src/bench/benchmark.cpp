@@ -13,22 +13,56 @@ static void SetCaption(HWND window, const char* text)
     SetWindowTextA(window, text);
 }
 
+static const char* GlText(GLenum name)
+{
+    const char* text = (const char*)glGetString(name);
+    return text ? text : "";
+}
+
+// Which build wrote a figure: figures are compared across builds.
+static const char* BuildName()
+{
+#if defined(_WIN64)
+    return "win64";
+#else
+    return "win32";
+#endif
+}
+
+void FormatRunHeader(char* text, int size)
+{
+    snprintf(text, (size_t)size,
+             "# renderer: %s | vendor: %s | version: %s | client: %dx%d | spheres: %d | build: %s",
+             GlText(GL_RENDERER), GlText(GL_VENDOR), GlText(GL_VERSION), demo.clientWidth,
+             demo.clientHeight, demo.sphereCount, BuildName());
+}
+
+static void WriteLine(HANDLE out, const char* text)
+{
+    char line[kRunHeaderLength + 2];
+    int length = snprintf(line, sizeof line, "%s\n", text);
+    if (length >= (int)sizeof line)
+        length = (int)sizeof line - 1;
+    DWORD written = 0;
+    if (length > 0)
+        WriteFile(out, line, (DWORD)length, &written, nullptr);
+}
+
 // A score lost in a caption is lost for good: results also go to the
-// program's standard output, when it was started with one. WriteFile keeps
-// no buffer, so nothing is left to flush; FlushFileBuffers on a pipe would
-// wait until the reader has taken everything, freezing the window meanwhile.
+// program's standard output, when it was started with one, after a line that
+// says what produced them. WriteFile keeps no buffer, so nothing is left to
+// flush; FlushFileBuffers on a pipe would wait until the reader has taken
+// everything, freezing the window meanwhile.
 static void WriteResultToStdout(int firstLine, int lastLine)
 {
     HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
     if (out == nullptr || out == INVALID_HANDLE_VALUE || GetFileType(out) == FILE_TYPE_UNKNOWN)
         return;
-    for (int i = firstLine; i <= lastLine; ++i) {
-        char line[kTextLineLength + 2];
-        int length = snprintf(line, sizeof line, "%s\n", demo.resultLines[i]);
-        DWORD written = 0;
-        if (length > 0)
-            WriteFile(out, line, (DWORD)length, &written, nullptr);
-    }
+    char header[kRunHeaderLength];
+    FormatRunHeader(header, sizeof header);
+    WriteLine(out, header);
+    for (int i = firstLine; i <= lastLine; ++i)
+        WriteLine(out, demo.resultLines[i]);
 }
 
 static void SetArrayPath(HWND window, int useArrays)

@@ -5,6 +5,11 @@
 #include <windows.h>
 
 const DWORD kSettleMs = 1000;
+const int kRunHeaderLength = 512;
+
+// The line written before results on standard output: the GL, the client
+// size, the spheres per ring and the build that produced them.
+void FormatRunHeader(char* text, int size);
 
 // One step of the benchmark state machine.
 void StepBenchmark(HWND window);

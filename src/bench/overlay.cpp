@@ -14,9 +14,25 @@ static const float kLeftMargin = -0.95f;
 static const float kBottomMargin = -0.95f;
 static const float kTopLine = 0.9f;
 
+// Some GLs cannot compile an empty bitmap into a list (the list fails and
+// is left empty), so the space, the one glyph without pixels, moves the
+// raster position by nothing and the overlay's words run together. Its list
+// is made again from the font's own width with one blank pixel, which draws
+// nothing; where the driver's list was right it did the same.
+static void SetSpaceAdvance(int width)
+{
+    static const GLubyte blankRow[4] = {0, 0, 0, 0};  // one row at unpack alignment 4
+    glNewList(kFontListBase + ' ', GL_COMPILE);
+    glBitmap(1, 1, 0, 0, (GLfloat)width, 0, blankRow);
+    glEndList();
+}
+
 void MakeFontLists(HDC dc)
 {
     wglUseFontBitmapsA(dc, 0, 256, kFontListBase);
+    INT width = 0;
+    if (GetCharWidth32A(dc, ' ', ' ', &width))
+        SetSpaceAdvance(width);
 }
 
 static const char* CullLabel()

@@ -148,6 +148,7 @@ case_frame_rate() {
 }
 
 NUMBER='[0-9][0-9.e+]*'
+RUN_HEADER='# renderer: .+ \| vendor: .+ \| version: .+ \| client: [0-9]+x[0-9]+ \| spheres: [0-9]+ \| build: [a-z0-9]+'
 
 # One-sphere mode ('1') keeps the benchmark's frames quick on this machine.
 case_short_benchmark() {
@@ -166,10 +167,11 @@ case_long_benchmark() {
     q_fail "caption '$(q_caption)'"
   local lines
   lines=$(tr -d '\r' <"$Q_OUT")
-  printf '%s\n' "$lines" | sed -n 1p | grep -qx "Quarble Marks (M Tri/Sec)" || q_fail "stdout: $lines"
-  printf '%s\n' "$lines" | sed -n 2p | grep -Eqx "$NUMBER Display List \\(TriStrips\\)" || q_fail "stdout: $lines"
-  printf '%s\n' "$lines" | sed -n 3p | grep -Eqx "$NUMBER Vertex Array \\(Triangles\\)" || q_fail "stdout: $lines"
-  printf '%s\n' "$lines" | sed -n 4p | grep -Eqx "$NUMBER SphereMap DL \\(TriStrips\\) 4 Lights" || q_fail "stdout: $lines"
+  printf '%s\n' "$lines" | sed -n 1p | grep -Eqx "$RUN_HEADER" || q_fail "stdout: $lines"
+  printf '%s\n' "$lines" | sed -n 2p | grep -qx "Quarble Marks (M Tri/Sec)" || q_fail "stdout: $lines"
+  printf '%s\n' "$lines" | sed -n 3p | grep -Eqx "$NUMBER Display List \\(TriStrips\\)" || q_fail "stdout: $lines"
+  printf '%s\n' "$lines" | sed -n 4p | grep -Eqx "$NUMBER Vertex Array \\(Triangles\\)" || q_fail "stdout: $lines"
+  printf '%s\n' "$lines" | sed -n 5p | grep -Eqx "$NUMBER SphereMap DL \\(TriStrips\\) 4 Lights" || q_fail "stdout: $lines"
   quit_with_escape
 }
 
