@@ -34,7 +34,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/window_proc.h"
 #include "bench/frame_advance.h"
 #include "geometry/sphere_draw.h"
 #include "geometry/sphere_mesh.h"
@@ -135,7 +134,7 @@ static void ColorBytes(PackedRgb rgb, int alpha, GLubyte* bytes, GLfloat* materi
 static void PrepareRings()
 {
     demo.fontListsPending = 0;  // no overlay here, so no font lists
-    LayoutRings(nullptr);
+    LayoutRings();
     bare.slotCount = demo.sphereCount < kMaxSlots ? demo.sphereCount : kMaxSlots;
     for (int k = 0; k < kRingCount; ++k) {
         for (int i = 0; i < bare.slotCount; ++i) {
@@ -338,8 +337,8 @@ static int RunPhase(const Phase& phase)
 // window and context: the three lists, the current list, the extension check.
 static void PrepareProgramPath()
 {
-    demo.mainWindow = bare.window;
-    demo.glContext = bare.context;
+    demo.shell.mainWindow = bare.window;
+    demo.shell.glContext = bare.context;
     demo.clientWidth = bare.clientWidth;
     demo.clientHeight = bare.clientHeight;
     InitVarExtension();
@@ -353,7 +352,7 @@ static void ConfigureProgramPhase(const Phase& phase)
     demo.useVertexArrays = phase.path == kPathArrays;
     SelectArrayBase();
     if (demo.varSupported)
-        SetVarEnabled(bare.window, demo.useVertexArrays);
+        SetVarEnabled(demo.useVertexArrays);
     demo.currentList = demo.wireframe ? demo.listWire : demo.listPlain;
     demo.immediateMode = 0;
     demo.lightCount = phase.lightCount;
@@ -369,8 +368,8 @@ static int RunProgramFrame()
 {
     if (!PumpMessages())
         return 0;
-    AdvanceFrame(bare.window);
-    PaintFrame(bare.window);
+    AdvanceFrame();
+    PaintFrame();
     return 1;
 }
 

@@ -36,7 +36,7 @@ void Press(HWND window, char key)
 void Frame(HWND window, DWORD msLater)
 {
     FakeClock::now += msLater;
-    AdvanceFrame(window);
+    AdvanceFrame();
 }
 
 // What a run did: how many calls each state took, and the captions in order.
@@ -111,10 +111,10 @@ TEST_F(BenchmarkTest, ShortRunTimesExactly500FramesAndShowsTheScore)
     EXPECT_EQ(settleStart, demo.benchPhaseTick);
 
     FakeClock::now = settleStart + 1000;
-    AdvanceFrame(window);
+    AdvanceFrame();
     EXPECT_EQ(2, demo.benchState) << "one second is not yet more than one second";
     FakeClock::now = settleStart + 1001;
-    AdvanceFrame(window);
+    AdvanceFrame();
     ASSERT_EQ(3, demo.benchState);
     EXPECT_EQ(demo.frameCount, demo.benchStartFrame);
     DWORD measureStart = FakeClock::now;
@@ -126,7 +126,7 @@ TEST_F(BenchmarkTest, ShortRunTimesExactly500FramesAndShowsTheScore)
     // 500 frames in 4,921 ms are 101.6 frames/s; at 121,024 triangles a
     // frame that is 12.3 million a second.
     FakeClock::now = measureStart + 4921;
-    AdvanceFrame(window);
+    AdvanceFrame();
     EXPECT_EQ(98, demo.benchState);
     EXPECT_FLOAT_EQ(500000.0f / 4921, demo.rateFrames);
     EXPECT_STREQ("12.3 Quarble Marks (M Tri/Sec)", demo.resultLines[0]);
@@ -261,7 +261,7 @@ TEST_F(BenchmarkTest, SettleEndsOnlyWhenTheTickIsPastOneSecondInSignedTerms)
         demo.benchState = 2;
         demo.benchPhaseTick = c.phaseTick;
         FakeClock::now = c.now;
-        AdvanceFrame(window);
+        AdvanceFrame();
         EXPECT_EQ(c.ends ? 3 : 2, demo.benchState) << std::hex << c.phaseTick << " " << c.now;
         EXPECT_EQ(c.ends ? c.now : c.phaseTick, demo.benchPhaseTick);
     }
@@ -275,7 +275,7 @@ TEST_F(BenchmarkTest, MeasurementOfNoMeasurableTimeShowsAFiniteFigure)
     while (demo.benchState != 3)
         Frame(window, 10);
     for (int i = 0; i < 500; ++i)
-        AdvanceFrame(window);
+        AdvanceFrame();
     ASSERT_EQ(98, demo.benchState);
     EXPECT_TRUE(std::isfinite(demo.rateFrames));
     EXPECT_EQ(500000.0f, demo.rateFrames) << "counted as one millisecond";
@@ -337,7 +337,7 @@ TEST_F(BenchmarkTest, BPressedDuringARunStartsOverFromStateOne)
 void CALLBACK PressEscapeLater(HWND, UINT, UINT_PTR timer, DWORD)
 {
     KillTimer(nullptr, timer);
-    PostMessageA(demo.mainWindow, WM_CHAR, 0x1B, 0);
+    PostMessageA(demo.shell.mainWindow, WM_CHAR, 0x1B, 0);
 }
 
 TEST_F(BenchmarkTest, ABenchmarkAdvancesOnlyWhileAnimating)

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/command_line.h"
+#include "input/command_line.h"
 #include "state/demo_state.h"
 
 namespace {

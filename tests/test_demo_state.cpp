@@ -57,11 +57,8 @@ TEST(DemoStateDefaults, FreshStartMatchesTheDocumentedDefaults)
     for (const auto& line : d.statusLines)
         EXPECT_STREQ("", line);
     // Window, context, lists, extension, geometry
-    EXPECT_EQ(nullptr, d.mainWindow);
-    EXPECT_EQ(0, d.savedRect.left + d.savedRect.top + d.savedRect.right + d.savedRect.bottom);
     EXPECT_EQ(0, d.clientWidth);
     EXPECT_EQ(0, d.clientHeight);
-    EXPECT_EQ(nullptr, d.glContext);
     EXPECT_EQ(0u, d.currentList);
     EXPECT_EQ(1, d.fontListsPending);
     EXPECT_EQ(0, d.varSupported);

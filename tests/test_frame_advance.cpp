@@ -22,9 +22,9 @@ const DWORD kStartTick = 1000;
 void AdvanceToSample(HWND window, DWORD elapsedMs)
 {
     for (int i = 1; i < demo.fpsInterval; ++i)
-        AdvanceFrame(window);
+        AdvanceFrame();
     FakeClock::now = demo.fpsStartTick + elapsedMs;
-    AdvanceFrame(window);
+    AdvanceFrame();
 }
 
 TEST_F(FrameAdvanceTest, CentreSphereRecedesInACycleOf52Positions)
@@ -33,7 +33,7 @@ TEST_F(FrameAdvanceTest, CentreSphereRecedesInACycleOf52Positions)
     EXPECT_EQ(-3.0f, demo.centerZ);
     std::vector<float> seen;
     for (int frame = 0; frame < 3 * 52; ++frame) {
-        AdvanceFrame(window);
+        AdvanceFrame();
         seen.push_back(demo.centerZ);
     }
     for (int i = 0; i < (int)seen.size(); ++i) {
@@ -59,7 +59,7 @@ TEST_F(FrameAdvanceTest, OnlyADownwardStepPastMinus29Restarts)
     for (const auto& c : cases) {
         demo.centerZ = c.z;
         demo.centerVelocityZ = c.velocity;
-        AdvanceFrame(window);
+        AdvanceFrame();
         EXPECT_EQ(c.expected, demo.centerZ) << c.z << " by " << c.velocity;
     }
 }
@@ -73,7 +73,7 @@ TEST_F(FrameAdvanceTest, RingsAndColourPhaseAccumulateInFloatBySpeed)
         demo.speed = speed;
         float a0 = 0, a1 = 0, a2 = 0, hue = 0;
         for (int frame = 0; frame < 10; ++frame) {
-            AdvanceFrame(window);
+            AdvanceFrame();
             a0 += speed * 0.1f;
             a1 += speed * -0.37f;
             a2 += speed * 0.63f;
@@ -105,7 +105,7 @@ TEST_F(FrameAdvanceTest, SamplesComeAtMultiplesOfTheInterval)
             SendMessageA(window, WM_CHAR, '!', 0);
         FakeClock::now += 4;
         DWORD before = demo.fpsStartTick;
-        AdvanceFrame(window);
+        AdvanceFrame();
         if (demo.fpsStartTick != before) {
             EXPECT_EQ(FakeClock::now, demo.fpsStartTick);
             samples.push_back({frame, demo.resultLines[1]});
@@ -160,10 +160,10 @@ TEST_F(FrameAdvanceTest, OverlayModeChangesTheTextOnlyAtTheNextSample)
     SendMessageA(window, WM_CHAR, ' ', 0);
     ASSERT_EQ(2, demo.overlayMode);
     for (int i = 0; i < 24; ++i)
-        AdvanceFrame(window);
+        AdvanceFrame();
     EXPECT_STREQ("100", demo.resultLines[1]);
     FakeClock::now += 250;
-    AdvanceFrame(window);
+    AdvanceFrame();
     EXPECT_STREQ("12.1 M Tri/Sec", demo.resultLines[1]);
 }
 
@@ -183,13 +183,13 @@ TEST_F(FrameAdvanceTest, SampleOverNoMeasurableTimeIsSkipped)
     SendMessageA(window, WM_CHAR, '!', 0);
     ASSERT_EQ(1, demo.fpsInterval);
     for (int i = 0; i < 5; ++i)
-        AdvanceFrame(window);
+        AdvanceFrame();
     EXPECT_STREQ("125", demo.resultLines[1]);
     EXPECT_EQ(lastSample, demo.fpsStartTick);
     EXPECT_TRUE(std::isfinite(demo.rateFrames));
 
     FakeClock::now += 16;
-    AdvanceFrame(window);
+    AdvanceFrame();
     EXPECT_STREQ("62.5", demo.resultLines[1]);
     EXPECT_EQ(FakeClock::now, demo.fpsStartTick);
 }
@@ -201,10 +201,10 @@ TEST_F(FrameAdvanceTest, StatusExpiresOnTheFirstIdleFrameAtItsTick)
     UpdateStatusText();
     ASSERT_EQ(kStartTick + 2000, demo.statusUntil);
     FakeClock::now = kStartTick + 1999;
-    AdvanceFrame(window);
+    AdvanceFrame();
     EXPECT_EQ(kStartTick + 2000, demo.statusUntil);
     FakeClock::now = kStartTick + 2000;
-    AdvanceFrame(window);
+    AdvanceFrame();
     EXPECT_EQ(0u, demo.statusUntil);
 
     // While a benchmark rests on its results nothing expires and no sample
@@ -215,14 +215,14 @@ TEST_F(FrameAdvanceTest, StatusExpiresOnTheFirstIdleFrameAtItsTick)
     snprintf(demo.resultLines[1], kTextLineLength, "kept");
     FakeClock::now += 10000;
     for (int i = 0; i < 60; ++i)
-        AdvanceFrame(window);
+        AdvanceFrame();
     EXPECT_EQ(until, demo.statusUntil);
     EXPECT_STREQ("kept", demo.resultLines[1]);
     demo.benchState = 99;
-    AdvanceFrame(window);
+    AdvanceFrame();
     EXPECT_EQ(0, demo.benchState);
     EXPECT_EQ(until, demo.statusUntil) << "the leaving frame is not idle yet";
-    AdvanceFrame(window);
+    AdvanceFrame();
     EXPECT_EQ(0u, demo.statusUntil);
 }
 

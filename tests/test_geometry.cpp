@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/keyboard.h"
+#include "input/keyboard.h"
 #include "geometry/sphere_draw.h"
 #include "geometry/sphere_mesh.h"
 #include "render/lights.h"

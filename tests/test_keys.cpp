@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/keyboard.h"
+#include "input/keyboard.h"
 #include "bench/overlay.h"
 #include "state/demo_state.h"
 #include "support/gl_fixture.h"
@@ -22,8 +22,8 @@ namespace {
     X(centerY) X(centerX) X(ringAngle) X(huePhase) X(centerColor) X(ringPositions)           \
     X(ringColors) X(ringSlots) X(frameCount) X(fpsStartTick) X(rateFrames)                   \
     X(rateVertexArray) X(rateSphereMap) X(benchState) X(benchKind) X(benchPhaseTick)         \
-    X(benchStartFrame) X(statusUntil) X(resultLines) X(statusLines) X(appInstance)           \
-    X(mainWindow) X(savedRect) X(clientWidth) X(clientHeight) X(glContext)                   \
+    X(benchStartFrame) X(statusUntil) X(resultLines) X(statusLines) X(shell)                 \
+    X(clientWidth) X(clientHeight)                                                          \
     X(listTextured) X(listPlain) X(listWire) X(currentList) X(fontListsPending)              \
     X(varSupported) X(varEnabled) X(varAllocated) X(pfnVertexArrayRange)                     \
     X(pfnAllocateMemory) X(extensionsString) X(textureBuilt) X(meshBuilt) X(systemBlock)     \
@@ -118,7 +118,7 @@ const KeyRow kKeyTable[] = {
     {"Nn", true, [](DemoState& e) { Toggle(e.arrayNormals); }},
     {"Qq", false, [](DemoState& e) {
          Toggle(e.smallWindow);
-         e.savedRect = demo.savedRect;
+         e.shell.savedRect = demo.shell.savedRect;
          e.clientWidth = demo.clientWidth;
          e.clientHeight = demo.clientHeight;
      }},
@@ -350,7 +350,7 @@ TEST_F(KeyTest, RangeKeyWithoutTheExtensionOnlyRefreshesTheStatus)
         EXPECT_EQ(0, demo.varEnabled);
         EXPECT_EQ(demo.systemBlock, demo.arrayBase);
         EXPECT_EQ(kPressTick + 2000, demo.statusUntil);
-        EXPECT_EQ(demo.glContext, wglGetCurrentContext()) << "no rebinding without the extension";
+        EXPECT_EQ(demo.shell.glContext, wglGetCurrentContext()) << "no rebinding without the extension";
     }
 }
 

@@ -131,7 +131,7 @@ TEST_F(OverlayTest, RangeQueryRunsOnTheContextAndBindsItWhenNoneIsCurrent)
     ClearGlErrors();
     UpdateStatusText();
     EXPECT_STREQ("Vertex Array Range (Invalid)", demo.statusLines[2]);
-    EXPECT_EQ(demo.glContext, wglGetCurrentContext()) << "a current context stays current";
+    EXPECT_EQ(demo.shell.glContext, wglGetCurrentContext()) << "a current context stays current";
     EXPECT_EQ((GLenum)GL_INVALID_ENUM, glGetError()) << "the query reached the GL";
 
     HDC dc = GetDC(window);
@@ -168,7 +168,7 @@ public:
     {
         demo.alphaTestNever = 1;
         demo.doubleBuffer = 0;
-        PaintFrame(window);
+        PaintFrame();
         pixels_.resize((size_t)width * height * 4);
         glReadBuffer(GL_FRONT);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -481,7 +481,7 @@ TEST_F(OverlayTest, DrawingLeavesLightingOffAndWhiteAndSkipsAZeroHeight)
     UpdateStatusText();
     SendMessageA(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(300, 0));
     ASSERT_EQ(0, demo.clientHeight);
-    PaintFrame(window);
+    PaintFrame();
     EXPECT_EQ((GLenum)GL_NO_ERROR, glGetError());
 }
 

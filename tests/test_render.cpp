@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/keyboard.h"
+#include "input/keyboard.h"
 #include "bench/overlay.h"
 #include "geometry/sphere_draw.h"
 #include "render/frame.h"
@@ -195,7 +195,7 @@ TEST_F(RingLayoutTest, SlotsAreEvenlySpacedClockwiseFromTheTop)
     CreateWindowOfClientSize(200, 120);
     for (int count : {12, 20, 32}) {
         demo.sphereCount = count;
-        LayoutRings(nullptr);
+        LayoutRings();
         ExpectLayoutFor(count);
         EXPECT_EQ(0.0f, demo.ringPositions[0]) << "slot 0 at the top";
         EXPECT_EQ(1.0f, demo.ringPositions[1]) << "slot 0 at the top";
@@ -214,7 +214,7 @@ TEST_F(RingLayoutTest, FirstLayoutAtCreationColoursTheCentreAndMakesTheFont)
     EXPECT_TRUE(glIsList(kFontListBase + 'A'));
 
     demo.centerColor = 0;
-    LayoutRings(nullptr);
+    LayoutRings();
     EXPECT_EQ(0u, demo.centerColor) << "later layouts leave the centre alone";
 }
 
@@ -225,14 +225,14 @@ TEST_F(RingLayoutTest, RepeatedLayoutsKeepTheirContentAndNoMemory)
     CreateWindowOfClientSize(200, 120);
     for (int count = 12; count <= 32; ++count) {
         demo.sphereCount = count;
-        LayoutRings(nullptr);
+        LayoutRings();
     }
     size_t before = HeapBytesInUse();
     ASSERT_GT(before, 0u) << "the heap walk sees the heaps";
     for (int round = 0; round < 50; ++round) {
         for (int count = 12; count <= 32; ++count) {
             demo.sphereCount = count;
-            LayoutRings(nullptr);
+            LayoutRings();
         }
     }
     size_t after = HeapBytesInUse();
@@ -267,20 +267,20 @@ TEST_F(RingLayoutTest, FailedAllocationKeepsThePreviousLayoutAndCount)
 {
     CreateWindowOfClientSize(200, 120);
     demo.sphereCount = 16;
-    LayoutRings(nullptr);
+    LayoutRings();
     const float* positions = demo.ringPositions;
     const PackedRgb* colors = demo.ringColors;
     for (int impossible : {INT_MAX, -1}) {
         demo.sphereCount = impossible;
-        LayoutRings(nullptr);
+        LayoutRings();
         EXPECT_EQ(positions, demo.ringPositions);
         EXPECT_EQ(colors, demo.ringColors);
         ExpectLayoutFor(16);
     }
     demo.doubleBuffer = 0;
-    PaintFrame(window);
+    PaintFrame();
     demo.sphereCount = 24;
-    LayoutRings(nullptr);
+    LayoutRings();
     ExpectLayoutFor(24);
 }
 
@@ -324,7 +324,7 @@ TEST_F(ProjectionTest, FrameLoadsTheFrustumOfTheClientSize)
     for (const ExtentCase& c : kExtentCases) {
         demo.clientWidth = c.width;
         demo.clientHeight = c.height;
-        PaintFrame(window);
+        PaintFrame();
         GLdouble m[16];
         glGetDoublev(GL_PROJECTION_MATRIX, m);
         double l = -c.halfWidth, r = c.halfWidth, b = -c.halfHeight, t = c.halfHeight;
@@ -379,7 +379,7 @@ TEST_F(FrameStateTest, FrameLeavesIdentityModelviewDepthWritesAndNoStrayEnables)
         if (c.status)
             UpdateStatusText();
         SelectSphereList();
-        PaintFrame(window);
+        PaintFrame();
 
         GLint mode = 0, depth = 0, projectionDepth = 0;
         glGetIntegerv(GL_MATRIX_MODE, &mode);
@@ -413,7 +413,7 @@ TEST_F(FrameStateTest, FrameSetsFogCullingShadingAndTheClipPlane)
     demo.cullMode = 2;
     demo.smoothShading = 0;
     demo.clipMode = 1;
-    PaintFrame(window);
+    PaintFrame();
     EXPECT_TRUE(glIsEnabled(GL_FOG));
     GLint fogMode = 0;
     glGetIntegerv(GL_FOG_MODE, &fogMode);
@@ -441,7 +441,7 @@ TEST_F(FrameStateTest, FrameSetsFogCullingShadingAndTheClipPlane)
     demo.fogMode = 0;
     demo.cullMode = 0;
     demo.smoothShading = 1;
-    PaintFrame(window);
+    PaintFrame();
     EXPECT_FALSE(glIsEnabled(GL_FOG));
     EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
     glGetIntegerv(GL_SHADE_MODEL, &shading);
@@ -449,7 +449,7 @@ TEST_F(FrameStateTest, FrameSetsFogCullingShadingAndTheClipPlane)
     const GLenum faces[4] = {0, GL_BACK, GL_FRONT, GL_FRONT_AND_BACK};
     for (int mode = 1; mode <= 3; ++mode) {
         demo.cullMode = mode;
-        PaintFrame(window);
+        PaintFrame();
         EXPECT_TRUE(glIsEnabled(GL_CULL_FACE)) << mode;
         glGetIntegerv(GL_CULL_FACE_MODE, &face);
         EXPECT_EQ((GLint)faces[mode], face) << mode;
@@ -465,14 +465,14 @@ TEST_F(FrameStateTest, OneSphereModePinsTheCentreEveryFrame)
         demo.centerX = 2.0f;
         demo.centerY = -1.5f;
         demo.centerZ = -20.0f + frame;
-        PaintFrame(window);
+        PaintFrame();
         EXPECT_EQ(0.0f, demo.centerX);
         EXPECT_EQ(0.0f, demo.centerY);
         EXPECT_EQ(-3.0f, demo.centerZ);
     }
     demo.oneSphere = 0;
     demo.centerZ = -20.0f;
-    PaintFrame(window);
+    PaintFrame();
     EXPECT_EQ(-20.0f, demo.centerZ) << "left alone without one-sphere mode";
 }
 
@@ -592,7 +592,7 @@ void PrepareUnlitFrame(HWND window)
     demo.lightCount = 0;
     demo.cullMode = 0;
     demo.doubleBuffer = 0;
-    PaintFrame(window);
+    PaintFrame();
 }
 
 TEST_F(SceneTest, WireframePrismIsTwoTriangleOutlinesAndThreeJoiningEdges)
@@ -650,7 +650,7 @@ protected:
     }
     unsigned Draw(Pixel p)
     {
-        PaintFrame(window);
+        PaintFrame();
         return ReadPixel(p.x, p.y, GL_FRONT);
     }
     unsigned At(Pixel p) { return ReadPixel(p.x, p.y, GL_FRONT); }
@@ -670,7 +670,7 @@ TEST_F(FramePixelsTest, BackgroundIsTheFogColourWithFogAndBlackWithout)
     struct { int fog; unsigned background; } cases[] = {{1, kFogPixel}, {0, 0u}, {1, kFogPixel}};
     for (const auto& c : cases) {
         demo.fogMode = c.fog;
-        PaintFrame(window);
+        PaintFrame();
         for (const Pixel& p : corners)
             EXPECT_TRUE(ColorNear(c.background, At(p))) << "fog " << c.fog << " at " << p.x
                                                         << "," << p.y << ": " << std::hex << At(p);
@@ -682,20 +682,20 @@ TEST_F(FramePixelsTest, RingSlotsSitWhereTheLayoutPutsThemAndTurnWithTheirRing)
     demo.centerZ = -20.0f;  // out of the way of ring 0
     struct { int slot; PackedRgb colour; } slots[] = {
         {0, Rgb(220, 73, 73)}, {5, Rgb(110, 183, 36)}, {10, Rgb(0, 146, 146)}, {15, HueToRgb(0.75f)}};
-    PaintFrame(window);
+    PaintFrame();
     for (const auto& s : slots)
         EXPECT_TRUE(ColorNear(s.colour, At(RingZeroSlotPixel(s.slot)))) << "slot " << s.slot;
     EXPECT_TRUE(ColorNear(Rgb(220, 73, 73), At(ProjectToPixel(0, 5, -10)))) << "slot 0 on top";
     EXPECT_TRUE(ColorNear(Rgb(110, 183, 36), At(ProjectToPixel(5, 0, -10)))) << "slot 5 right";
 
     demo.ringAngle[0] = 90.0f;  // a quarter turn counter-clockwise
-    PaintFrame(window);
+    PaintFrame();
     EXPECT_TRUE(ColorNear(Rgb(220, 73, 73), At(ProjectToPixel(-5, 0, -10)))) << "slot 0 left";
     EXPECT_TRUE(ColorNear(Rgb(110, 183, 36), At(ProjectToPixel(0, 5, -10)))) << "slot 5 on top";
 
     demo.ringAngle[0] = 0.0f;
     demo.offsetX = 2.0f;
-    PaintFrame(window);
+    PaintFrame();
     EXPECT_TRUE(ColorNear(Rgb(110, 183, 36), At(ProjectToPixel(7, 0, -10)))) << "moved by offset";
 }
 
@@ -750,15 +750,15 @@ TEST_F(FramePixelsTest, AlphaTestNeverRejectsTheWholeSceneButNotTheOverlay)
         demo.lightCount = c.lights;
         unsigned clear = c.fog ? kFogPixel : 0u;
         demo.alphaTestNever = 0;
-        PaintFrame(window);
+        PaintFrame();
         EXPECT_GT(CountDifferentFrom(ReadWholeBuffer(GL_FRONT), clear), 1000) << c.name;
         demo.alphaTestNever = 1;
-        PaintFrame(window);
+        PaintFrame();
         EXPECT_EQ(0, CountDifferentFrom(ReadWholeBuffer(GL_FRONT), clear)) << c.name;
     }
 
     UpdateStatusText();
-    PaintFrame(window);
+    PaintFrame();
     std::vector<unsigned> pixels = ReadWholeBuffer(GL_FRONT);
     int text = 0, elsewhere = 0;
     for (int y = 0; y < demo.clientHeight; ++y) {
@@ -785,7 +785,7 @@ TEST_F(FramePixelsTest, SingleBufferingDrawsIntoTheFrontBufferWithoutASwap)
     ASSERT_TRUE(ColorNear(marker, ReadPixel(2, 2, GL_BACK)));
 
     demo.doubleBuffer = 0;
-    PaintFrame(window);
+    PaintFrame();
     EXPECT_TRUE(ColorNear(kFogPixel, ReadPixel(2, 2, GL_FRONT)));
     EXPECT_TRUE(ColorNear(marker, ReadPixel(2, 2, GL_BACK))) << "back buffer untouched";
     GLint drawBuffer = 0;
@@ -793,7 +793,7 @@ TEST_F(FramePixelsTest, SingleBufferingDrawsIntoTheFrontBufferWithoutASwap)
     EXPECT_EQ(GL_FRONT, drawBuffer);
 
     demo.doubleBuffer = 1;
-    PaintFrame(window);
+    PaintFrame();
     glGetIntegerv(GL_DRAW_BUFFER, &drawBuffer);
     EXPECT_EQ(GL_BACK, drawBuffer);
 }
@@ -809,13 +809,13 @@ TEST_F(FramePixelsTest, ClipPlaneDrawsTheFarSideAsATranslucentSecondPass)
     PackedRgb centreColour = demo.centerColor;  // at z -3: far side
 
     demo.clipMode = 0;
-    PaintFrame(window);
+    PaintFrame();
     EXPECT_TRUE(ColorNear(nearColour, At(keptSide)));
     EXPECT_TRUE(ColorNear(farColour, At(farSide)));
     EXPECT_TRUE(ColorNear(centreColour, At(Centre())));
 
     demo.clipMode = 1;
-    PaintFrame(window);
+    PaintFrame();
     EXPECT_TRUE(ColorNear(nearColour, At(keptSide))) << std::hex << At(keptSide);
     EXPECT_TRUE(ColorNear(Weighted(farColour, 64), At(farSide), 2)) << std::hex << At(farSide);
     EXPECT_TRUE(ColorNear(Weighted(centreColour, 64), At(Centre()), 2)) << std::hex << At(Centre());
@@ -823,7 +823,7 @@ TEST_F(FramePixelsTest, ClipPlaneDrawsTheFarSideAsATranslucentSecondPass)
     // Onto the fog colour the same pass adds the fogged sphere and its fogged
     // black copy, so the far side comes out brighter than the background.
     demo.fogMode = 1;
-    PaintFrame(window);
+    PaintFrame();
     unsigned fogged = At(Centre());
     for (int shift = 0; shift < 24; shift += 8)
         EXPECT_GT((int)((fogged >> shift) & 0xFF), (int)((kFogPixel >> shift) & 0xFF) - 1)
@@ -860,7 +860,7 @@ protected:
     {
         demo.textureMode = mode;
         SelectSphereList();
-        PaintFrame(window);
+        PaintFrame();
     }
 };
 
@@ -984,7 +984,7 @@ TEST_F(FrameMemoryTest, FramesAllocateNothingAfterTheFirstTexturedOne)
 {
     CreateWindowOfClientSize(200, 120);
     demo.sphereCount = kMinSpheres;  // the same paths with fewer spheres to wait for
-    LayoutRings(nullptr);
+    LayoutRings();
     demo.fogMode = 1;
     demo.clipMode = 1;
     demo.lightCount = 4;
@@ -1008,12 +1008,12 @@ TEST_F(FrameMemoryTest, FramesAllocateNothingAfterTheFirstTexturedOne)
     };
     for (int frame = 0; frame < 64; ++frame) {
         configure(frame);
-        PaintFrame(window);
+        PaintFrame();
     }
     size_t before = HeapBytesInUse();
     for (int frame = 0; frame < 100; ++frame) {
         configure(frame);
-        PaintFrame(window);
+        PaintFrame();
     }
     size_t after = HeapBytesInUse();
     EXPECT_EQ(before, after) << "100 frames with every mode on";

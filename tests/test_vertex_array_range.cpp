@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/keyboard.h"
+#include "input/keyboard.h"
 #include "bench/frame_advance.h"
 #include "bench/overlay.h"
 #include "geometry/sphere_mesh.h"
@@ -100,7 +100,7 @@ std::vector<GLenum> TakeGlErrors()
 void MakeContextCurrent(HWND window)
 {
     HDC dc = GetDC(window);
-    wglMakeCurrent(dc, demo.glContext);
+    wglMakeCurrent(dc, demo.shell.glContext);
     ReleaseDC(window, dc);
 }
 
@@ -161,7 +161,7 @@ using HasGlExtensionGl = VarTest;
 TEST_F(HasGlExtensionGl, EmptyNameOrNameWithBlankIsRejectedBeforeAnyGlCall)
 {
     CreateWindowOfClientSize(200, 120);
-    ASSERT_EQ(demo.glContext, wglGetCurrentContext());
+    ASSERT_EQ(demo.shell.glContext, wglGetCurrentContext());
     const char* realString = (const char*)glGetString(GL_EXTENSIONS);
     ASSERT_NE(nullptr, realString);
     ASSERT_TRUE(HasWord(realString, "GL_ARB_multitexture"));
@@ -224,8 +224,8 @@ TEST_F(InitVarExtensionTest, ListedExtensionIsSupportedEvenWhenItsEntryPointsAre
 
     // Listed but without entry points: R still toggles, and nothing reads a
     // block that does not exist.
-    RunKeyCommand(window, 'V');
-    RunKeyCommand(window, 'R');
+    RunKeyCommand('V');
+    RunKeyCommand('R');
     EXPECT_EQ(1, demo.varEnabled);
     EXPECT_EQ(0, demo.varAllocated);
     EXPECT_EQ(demo.systemBlock, demo.arrayBase);
@@ -365,7 +365,7 @@ TEST_F(SetVarEnabledTest, HandsOverTheRangeOnlyWhenEnablingWithEntryPointAndBloc
         demo.useVertexArrays = c.arrays;
         range = RangeRecord();
 
-        SetVarEnabled(window, c.enable);
+        SetVarEnabled(c.enable);
 
         EXPECT_EQ(nullptr, wglGetCurrentContext());
         EXPECT_EQ(c.enable, demo.varEnabled);
@@ -391,17 +391,17 @@ TEST_F(SetVarEnabledTest, EnablingWithoutArraysWaitsForTheVKey)
     OfferExtension();
     ASSERT_EQ(0, demo.useVertexArrays);
 
-    RunKeyCommand(window, 'R');
+    RunKeyCommand('R');
     EXPECT_EQ(1, demo.varEnabled);
     EXPECT_EQ(1, range.calls);
     EXPECT_EQ(demo.systemBlock, demo.arrayBase);
 
-    RunKeyCommand(window, 'V');
+    RunKeyCommand('V');
     EXPECT_EQ(1, demo.useVertexArrays);
     EXPECT_EQ(&fakeDriverBlock, demo.arrayBase);
     EXPECT_EQ(1, range.calls) << "V only chooses the block";
 
-    RunKeyCommand(window, 'V');
+    RunKeyCommand('V');
     EXPECT_EQ(demo.systemBlock, demo.arrayBase);
 }
 
@@ -409,8 +409,8 @@ TEST_F(SetVarEnabledTest, RKeyWithoutDriverBlockEnablesButReadsTheHeapBlock)
 {
     CreateWindowWithFakeAllocator(true);
     OfferExtension();
-    RunKeyCommand(window, 'V');
-    RunKeyCommand(window, 'R');
+    RunKeyCommand('V');
+    RunKeyCommand('R');
     EXPECT_EQ(1, demo.varEnabled);
     EXPECT_EQ(0, range.calls);
     EXPECT_EQ(demo.systemBlock, demo.arrayBase);
@@ -427,25 +427,25 @@ TEST_F(RangeKeyTest, RTogglesOnlyWithTheExtensionAndRefreshesTheStatusEitherWay)
     CreateWindowWithFakeAllocator();
 
     // Without the extension.
-    RunKeyCommand(window, 'R');
+    RunKeyCommand('R');
     EXPECT_EQ(0, demo.varEnabled);
     EXPECT_EQ(0, range.calls);
     EXPECT_EQ(52000u, demo.statusUntil);
     EXPECT_STREQ("Display List", demo.statusLines[2]);
-    EXPECT_EQ(demo.glContext, wglGetCurrentContext()) << "no binding was touched";
+    EXPECT_EQ(demo.shell.glContext, wglGetCurrentContext()) << "no binding was touched";
 
     // With it.
     OfferExtension();
     demo.statusUntil = 0;
     FakeClock::now = 60000;
-    RunKeyCommand(window, 'R');
+    RunKeyCommand('R');
     EXPECT_EQ(1, demo.varEnabled);
     EXPECT_EQ(1, range.calls);
     EXPECT_EQ(62000u, demo.statusUntil);
     EXPECT_EQ(nullptr, wglGetCurrentContext());
 
     demo.statusUntil = 0;
-    RunKeyCommand(window, 'r');
+    RunKeyCommand('r');
     EXPECT_EQ(0, demo.varEnabled);
     EXPECT_EQ(1, range.calls) << "disabling leaves the range as it was";
     EXPECT_EQ(62000u, demo.statusUntil);
@@ -485,12 +485,12 @@ TEST_F(RangeKeyTest, RKeyStatusWithArraysOnNamesTheRangeAndLeavesNoContext)
 {
     CreateWindowWithFakeAllocator();
     OfferExtension();
-    RunKeyCommand(window, 'V');
+    RunKeyCommand('V');
     EXPECT_STREQ("Vertex Array", demo.statusLines[2]);
-    RunKeyCommand(window, 'R');
+    RunKeyCommand('R');
     EXPECT_STREQ("Vertex Array Range (Invalid)", demo.statusLines[2]);
     EXPECT_EQ(nullptr, wglGetCurrentContext());
-    RunKeyCommand(window, 'R');
+    RunKeyCommand('R');
     EXPECT_STREQ("Vertex Array", demo.statusLines[2]);
 }
 
@@ -506,8 +506,8 @@ protected:
             if (demo.benchState == state)
                 return true;
             FakeClock::now += 20;
-            AdvanceFrame(window);
-            PaintFrame(window);
+            AdvanceFrame();
+            PaintFrame();
         }
         return demo.benchState == state;
     }
@@ -550,7 +550,7 @@ TEST_F(VarBenchmarkTest, VertexArrayPhaseDrawsFromTheDriverBlock)
     // The step that configures the array phase, on its own.
     ASSERT_TRUE(RunFramesUntil(11));
     FakeClock::now += 20;
-    AdvanceFrame(window);
+    AdvanceFrame();
     ASSERT_EQ(12, demo.benchState);
     EXPECT_EQ(1, demo.useVertexArrays);
     EXPECT_EQ(1, demo.varEnabled);
@@ -559,8 +559,8 @@ TEST_F(VarBenchmarkTest, VertexArrayPhaseDrawsFromTheDriverBlock)
     EXPECT_EQ(kVertexBlockSize, range.length);
     EXPECT_EQ((const GLvoid*)&fakeDriverBlock, range.pointer);
     EXPECT_EQ(nullptr, wglGetCurrentContext());
-    PaintFrame(window);
-    EXPECT_EQ(demo.glContext, wglGetCurrentContext()) << "the frame binds it again";
+    PaintFrame();
+    EXPECT_EQ(demo.shell.glContext, wglGetCurrentContext()) << "the frame binds it again";
 
     // The frame really reads the driver block: positions shrunk there, and
     // only there, shrink the drawn sphere.
@@ -569,7 +569,7 @@ TEST_F(VarBenchmarkTest, VertexArrayPhaseDrawsFromTheDriverBlock)
     for (int v = 0; v < kVertexCount; ++v)
         for (int k = 0; k < 3; ++k)
             fakeDriverBlock.positions[v][k] *= 0.5f;
-    PaintFrame(window);
+    PaintFrame();
     int halfSize = LitPixels(200, 120);
     EXPECT_LT(halfSize, fullSize * 2 / 5);
     EXPECT_GT(halfSize, fullSize / 8);
@@ -581,7 +581,7 @@ TEST_F(VarBenchmarkTest, VertexArrayPhaseDrawsFromTheDriverBlock)
 
     ASSERT_TRUE(RunFramesUntil(21));
     FakeClock::now += 20;
-    AdvanceFrame(window);
+    AdvanceFrame();
     ASSERT_EQ(22, demo.benchState);
     EXPECT_EQ(0, demo.useVertexArrays);
     EXPECT_EQ(0, demo.varEnabled);
@@ -599,13 +599,13 @@ TEST_F(VarBenchmarkTest, WithoutTheExtensionTheArrayPhaseReadsTheHeapBlock)
 
     ASSERT_TRUE(RunFramesUntil(11));
     FakeClock::now += 20;
-    AdvanceFrame(window);
+    AdvanceFrame();
     ASSERT_EQ(12, demo.benchState);
     EXPECT_EQ(1, demo.useVertexArrays);
     EXPECT_EQ(0, demo.varEnabled);
     EXPECT_EQ(demo.systemBlock, demo.arrayBase);
     EXPECT_EQ(0, range.calls);
-    EXPECT_EQ(demo.glContext, wglGetCurrentContext()) << "nothing unbound it";
+    EXPECT_EQ(demo.shell.glContext, wglGetCurrentContext()) << "nothing unbound it";
 }
 
 }  // namespace

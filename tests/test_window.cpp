@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "app/about_box.h"
-#include "app/command_line.h"
-#include "app/keyboard.h"
+#include "input/command_line.h"
+#include "input/keyboard.h"
 #include "app/main_window.h"
 #include "app/window_proc.h"
+#include "input/instructions.h"
+#include "render/renderer_info.h"
 #include "bench/overlay.h"
 #include "render/frame.h"
 #include "resource.h"
@@ -18,11 +20,24 @@ namespace {
 
 using WindowTest = MainWindowTest;
 
+TEST(ShellState, StartsWithNoWindowContextOrSavedRectangle)
+{
+    ResetDemoState();
+    const ShellState& shell = demo.shell;
+    EXPECT_EQ(nullptr, shell.appInstance);
+    EXPECT_EQ(nullptr, shell.mainWindow);
+    EXPECT_EQ(0, shell.savedRect.left + shell.savedRect.top + shell.savedRect.right +
+                     shell.savedRect.bottom);
+    EXPECT_EQ(nullptr, shell.glContext);
+    EXPECT_EQ(nullptr, shell.paintDc);
+    EXPECT_EQ(nullptr, shell.boundDc);
+}
+
 TEST_F(WindowTest, CreationLeavesARealContextCurrentWithTheListsAndLayout)
 {
     CreateWindowOfClientSize(320, 240);
-    EXPECT_NE(nullptr, demo.glContext);
-    EXPECT_EQ(demo.glContext, wglGetCurrentContext());
+    EXPECT_NE(nullptr, demo.shell.glContext);
+    EXPECT_EQ(demo.shell.glContext, wglGetCurrentContext());
     EXPECT_NE(nullptr, glGetString(GL_RENDERER));
     EXPECT_TRUE(glIsList(demo.listTextured));
     EXPECT_TRUE(glIsList(demo.listPlain));
@@ -30,7 +45,7 @@ TEST_F(WindowTest, CreationLeavesARealContextCurrentWithTheListsAndLayout)
     EXPECT_EQ(demo.listPlain, demo.currentList);
     EXPECT_EQ(0, demo.fontListsPending);
     EXPECT_NE(nullptr, demo.ringPositions);
-    EXPECT_EQ(demo.mainWindow, window);
+    EXPECT_EQ(demo.shell.mainWindow, window);
 
     char caption[128] = "";
     GetWindowTextA(window, caption, sizeof caption);
@@ -97,16 +112,16 @@ TEST_F(WindowTest, ZeroSizedClientIsStoredAndFramesStillRun)
     SendMessageA(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(0, 0));
     EXPECT_EQ(0, demo.clientWidth);
     EXPECT_EQ(0, demo.clientHeight);
-    PaintFrame(window);
+    PaintFrame();
     SendMessageA(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(200, 0));
-    PaintFrame(window);
+    PaintFrame();
     SendMessageA(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(0, 100));
-    PaintFrame(window);
+    PaintFrame();
 
     SetClientSize(window, 200, 120);
     demo.fogMode = 1;
     demo.doubleBuffer = 0;
-    PaintFrame(window);
+    PaintFrame();
     EXPECT_TRUE(ColorNear(kFogPixel, ReadPixel(2, 2, GL_FRONT)))
         << "frames draw again after the zero size";
 }
@@ -177,8 +192,8 @@ TEST_F(WindowTest, WhosRenderingShowsTheFourStringsAndUnbinds)
     EXPECT_EQ(0u, box.text.find("Vendor:  " + vendor + "\nRenderer:  "));
     EXPECT_NE(std::string::npos, box.text.find("\nExtensions:  " + extensions));
     EXPECT_EQ(nullptr, wglGetCurrentContext()) << "no context is current until the next frame";
-    PaintFrame(window);
-    EXPECT_EQ(demo.glContext, wglGetCurrentContext());
+    PaintFrame();
+    EXPECT_EQ(demo.shell.glContext, wglGetCurrentContext());
 }
 
 TEST(RendererInfo, ExtensionStringsLongerThanAnyFixedBufferAreShownWhole)
@@ -277,7 +292,7 @@ TEST_F(WindowTest, SmallStartRestoresToThePresetRectangleThenShrinksAboutItsCent
 {
     ParseCommandLine("-q");
     ASSERT_EQ(1, CreateMainWindow(GetModuleHandleA(nullptr), SW_SHOWNORMAL));
-    window = demo.mainWindow;
+    window = demo.shell.mainWindow;
     PumpMessages();
     int smallW = 2 * GetSystemMetrics(SM_CXFRAME) + 256;
     int smallH = 2 * GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYMENU) + 256;
@@ -285,7 +300,7 @@ TEST_F(WindowTest, SmallStartRestoresToThePresetRectangleThenShrinksAboutItsCent
     EXPECT_EQ(smallW, r.right - r.left);
     EXPECT_EQ(smallH, r.bottom - r.top);
 
-    RunKeyCommand(window, 'Q');
+    RunKeyCommand('Q');
     EXPECT_EQ(0, demo.smallWindow);
     r = WindowRect(window);
     EXPECT_EQ(50, r.left);
@@ -293,17 +308,17 @@ TEST_F(WindowTest, SmallStartRestoresToThePresetRectangleThenShrinksAboutItsCent
     EXPECT_EQ(400, r.right - r.left);
     EXPECT_EQ(300, r.bottom - r.top);
 
-    RunKeyCommand(window, 'q');
+    RunKeyCommand('q');
     EXPECT_EQ(1, demo.smallWindow);
-    EXPECT_EQ(50, demo.savedRect.left);
-    EXPECT_EQ(450, demo.savedRect.right);
+    EXPECT_EQ(50, demo.shell.savedRect.left);
+    EXPECT_EQ(450, demo.shell.savedRect.right);
     r = WindowRect(window);
     EXPECT_EQ(250 - 128, r.left);
     EXPECT_EQ(200 - 128, r.top);
     EXPECT_EQ(smallW, r.right - r.left);
     EXPECT_EQ(smallH, r.bottom - r.top);
 
-    RunKeyCommand(window, 'Q');
+    RunKeyCommand('Q');
     r = WindowRect(window);
     EXPECT_EQ(50, r.left);
     EXPECT_EQ(350, r.bottom);
@@ -315,8 +330,8 @@ TEST_F(WindowTest, ShrinkingANormalWindowRemembersItsRectangle)
     MoveWindow(window, 100, 60, 520, 460, TRUE);
     PumpMessages();
     ToggleSmallWindow(window, 1);
-    EXPECT_EQ(100, demo.savedRect.left);
-    EXPECT_EQ(60, demo.savedRect.top);
+    EXPECT_EQ(100, demo.shell.savedRect.left);
+    EXPECT_EQ(60, demo.shell.savedRect.top);
     RECT r = WindowRect(window);
     EXPECT_EQ((100 + 620) / 2 - 128, r.left);
     EXPECT_EQ((60 + 520) / 2 - 128, r.top);

@@ -4,8 +4,8 @@
 
 void BindContext(HDC dc)
 {
-    if (wglGetCurrentDC() != dc || wglGetCurrentContext() != demo.glContext)
-        wglMakeCurrent(dc, demo.glContext);
+    if (wglGetCurrentDC() != dc || wglGetCurrentContext() != demo.shell.glContext)
+        wglMakeCurrent(dc, demo.shell.glContext);
 }
 
 void UnbindContext(HDC dc)

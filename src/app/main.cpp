@@ -1,7 +1,7 @@
 // Entry point: switches, window, then the loop that renders as fast as it can.
 #include <windows.h>
 
-#include "app/command_line.h"
+#include "input/command_line.h"
 #include "app/main_window.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine,

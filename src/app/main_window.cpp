@@ -45,17 +45,17 @@ int CreateMainWindow(HINSTANCE instance, int showCommand)
     int width = CW_USEDEFAULT;
     int height = 0;
     if (demo.smallWindow) {
-        SetRect(&demo.savedRect, 50, 50, 450, 350);
+        demo.shell.savedRect = {50, 50, 450, 350};
         width = SmallWindowWidth();
         height = SmallWindowHeight();
     }
-    demo.appInstance = instance;
+    demo.shell.appInstance = instance;
     HWND window = CreateWindowExA(0, kClassName, kWindowTitle, WS_OVERLAPPEDWINDOW,
                                   CW_USEDEFAULT, 0, width, height, nullptr, nullptr,
                                   instance, nullptr);
     if (!window)
         return 0;
-    demo.mainWindow = window;
+    demo.shell.mainWindow = window;
     ShowWindow(window, showCommand);
     UpdateWindow(window);
     return 1;
@@ -64,13 +64,15 @@ int CreateMainWindow(HINSTANCE instance, int showCommand)
 void ToggleSmallWindow(HWND window, int makeSmall)
 {
     if (makeSmall) {
-        GetWindowRect(window, &demo.savedRect);
-        int centerX = (demo.savedRect.left + demo.savedRect.right) / 2;
-        int centerY = (demo.savedRect.top + demo.savedRect.bottom) / 2;
+        RECT r;
+        GetWindowRect(window, &r);
+        demo.shell.savedRect = {r.left, r.top, r.right, r.bottom};
+        int centerX = (r.left + r.right) / 2;
+        int centerY = (r.top + r.bottom) / 2;
         MoveWindow(window, centerX - kSmallHalfEdge, centerY - kSmallHalfEdge,
                    SmallWindowWidth(), SmallWindowHeight(), TRUE);
     } else {
-        const RECT& r = demo.savedRect;
+        const ShellRect& r = demo.shell.savedRect;
         MoveWindow(window, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
     }
 }
@@ -80,8 +82,8 @@ int RunMessageLoop()
     MSG msg = {};
     for (;;) {
         if (demo.animate && !PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
-            AdvanceFrame(demo.mainWindow);
-            PaintFrame(demo.mainWindow);
+            AdvanceFrame();
+            PaintFrame();
             continue;
         }
         if (GetMessageA(&msg, nullptr, 0, 0) == 0)

@@ -7,40 +7,17 @@
 
 #include "app/about_box.h"
 #include "app/gl_binding.h"
-#include "app/keyboard.h"
 #include "geometry/sphere_draw.h"
+#include "input/instructions.h"
+#include "render/renderer_info.h"
 #include "geometry/vertex_array_range.h"
+#include "input/keyboard.h"
 #include "render/frame.h"
 #include "render/scene.h"
 #include "resource.h"
 #include "state/demo_state.h"
 
 static const int kMessageBufferSize = 2048;
-
-const char kInstructionsText[] =
-    "+/-\tIncrease/Decrease sphere count\n"
-    "1\tToggle draing one ball\n"
-    "A\tUse AA lines\n"
-    "a\tToggle animation\n"
-    "B/b\tBenchmark long/short\n"
-    "C/c\tCycle cull modes\n"
-    "D/d\tToggle Single/Double buffered\n"
-    "F/f\tToggle fog mode\n"
-    "k/K\tChange kind of light\n"
-    "L/l\tIncrease/Decrease number of lights\n"
-    "M/m\tToggle Smooth/Flat\n"
-    "Q/q\tToggle Small Window\n"
-    "R/r\tToggle Vertex Array Range\n"
-    "S/s\tFaster/slower\n"
-    "T/t\tToggle Texturing\n"
-    "U/u\tToggle User Clip Plane\n"
-    "V/v\tToggle Vertex Array Usage\n"
-    "W/w\tToggle Solid/Wireframe\n"
-    "9\tToggle Alpha Test Never\n"
-    "*\tToggle Vertex Arrays to Tris/TriStrips?\n"
-    "Show current state\n"
-    "space\tShow frame rate\n"
-    "Esc\tExit\n";
 
 static void FillPixelFormatRequest(PIXELFORMATDESCRIPTOR* request)
 {
@@ -69,17 +46,6 @@ static void ReportContextFailure(HWND window)
     MessageBoxA(window, text, "!!!", MB_OK | MB_ICONEXCLAMATION);
 }
 
-void CompileSphereLists()
-{
-    demo.listTextured = glGenLists(1);
-    CompileSphereList(demo.listTextured, 1, 1);
-    demo.listPlain = glGenLists(1);
-    CompileSphereList(demo.listPlain, 1, 0);
-    demo.listWire = glGenLists(1);
-    CompileSphereList(demo.listWire, 0, 0);
-    demo.currentList = demo.listPlain;
-}
-
 LRESULT OnCreate(HWND window)
 {
     HDC dc = GetDC(window);
@@ -94,15 +60,15 @@ LRESULT OnCreate(HWND window)
         MessageBoxA(window, "SetPixelFormat() failed", nullptr, MB_OK | MB_ICONEXCLAMATION);
         return FailCreate(window, dc);
     }
-    demo.glContext = wglCreateContext(dc);
-    if (!demo.glContext) {
+    demo.shell.glContext = wglCreateContext(dc);
+    if (!demo.shell.glContext) {
         ReportContextFailure(window);
         return FailCreate(window, dc);
     }
     BindContext(dc);
     InitVarExtension();
     CompileSphereLists();
-    LayoutRings(dc);
+    LayoutRings();
     ReleaseDC(window, dc);
     return 0;
 }
@@ -111,7 +77,7 @@ static void OnDestroy()
 {
     if (wglGetCurrentDC() || wglGetCurrentContext())
         wglMakeCurrent(nullptr, nullptr);
-    wglDeleteContext(demo.glContext);
+    wglDeleteContext(demo.shell.glContext);
     PostQuitMessage(0);
 }
 
@@ -125,31 +91,11 @@ static void OnSize(WPARAM sizeType, LPARAM lParam)
     }
 }
 
-static const char* GlText(GLenum name)
-{
-    const char* text = (const char*)glGetString(name);
-    return text ? text : "";
-}
-
-char* FormatRendererInfo(const char* vendor, const char* renderer, const char* version,
-                         const char* extensions)
-{
-    static const char kFormat[] = "Vendor:  %s\nRenderer:  %s\nVersion:  %s\nExtensions:  %s";
-    // Drivers' extension lists run far past any fixed buffer: size it to the strings.
-    size_t size = sizeof kFormat + strlen(vendor) + strlen(renderer) + strlen(version) +
-                  strlen(extensions);
-    char* text = (char*)malloc(size);
-    if (text)
-        snprintf(text, size, kFormat, vendor, renderer, version, extensions);
-    return text;
-}
-
 static void ShowRendererInfo(HWND window)
 {
     HDC dc = GetDC(window);
     BindContext(dc);
-    char* text = FormatRendererInfo(GlText(GL_VENDOR), GlText(GL_RENDERER), GlText(GL_VERSION),
-                                    GlText(GL_EXTENSIONS));
+    char* text = CurrentRendererInfo();
     MessageBoxA(window, text ? text : "", "Since you asked...", MB_OK);
     free(text);
     UnbindContext(dc);
@@ -160,7 +106,7 @@ static LRESULT OnCommand(HWND window, UINT message, WPARAM wParam, LPARAM lParam
 {
     switch (LOWORD(wParam)) {
     case IDM_ABOUT:
-        DialogBoxParamA(demo.appInstance, "AboutBox", window, AboutDlgProc, 0);
+        DialogBoxParamA(demo.shell.appInstance, "AboutBox", window, AboutDlgProc, 0);
         return 0;
     case IDM_EXIT:
         DestroyWindow(window);
@@ -198,14 +144,14 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         OnSize(wParam, lParam);
         return 0;
     case WM_PAINT:
-        PaintFrame(window);
+        PaintFrame();
         return 0;
     case WM_ERASEBKGND:
     case WM_ACTIVATEAPP:
     case WM_ICONERASEBKGND:
         return 0;
     case WM_CHAR:
-        RunKeyCommand(window, wParam);
+        RunKeyCommand((unsigned int)wParam);
         return 0;
     case WM_COMMAND:
         return OnCommand(window, message, wParam, lParam);

@@ -3,74 +3,38 @@
 #include <cstdio>
 #include <cstring>
 
-#include "bench/frame_advance.h"
+#include "bench/rates.h"
 #include "geometry/vertex_array_range.h"
+#include "render/renderer_info.h"
 #include "state/demo_state.h"
+#include "state/shell.h"
 #include "state/tick_source.h"
-
-static void SetCaption(HWND window, const char* text)
-{
-    SetWindowTextA(window, text);
-}
-
-static const char* GlText(GLenum name)
-{
-    const char* text = (const char*)glGetString(name);
-    return text ? text : "";
-}
-
-// Which build wrote a figure: figures are compared across builds.
-static const char* BuildName()
-{
-#if defined(_WIN64)
-    return "win64";
-#else
-    return "win32";
-#endif
-}
 
 void FormatRunHeader(char* text, int size)
 {
     snprintf(text, (size_t)size,
              "# renderer: %s | vendor: %s | version: %s | client: %dx%d | spheres: %d | build: %s",
              GlText(GL_RENDERER), GlText(GL_VENDOR), GlText(GL_VERSION), demo.clientWidth,
-             demo.clientHeight, demo.sphereCount, BuildName());
+             demo.clientHeight, demo.sphereCount, kShellBuildName);
 }
 
-static void WriteLine(HANDLE out, const char* text)
-{
-    char line[kRunHeaderLength + 2];
-    int length = snprintf(line, sizeof line, "%s\n", text);
-    if (length >= (int)sizeof line)
-        length = (int)sizeof line - 1;
-    DWORD written = 0;
-    if (length > 0)
-        WriteFile(out, line, (DWORD)length, &written, nullptr);
-}
-
-// A score lost in a caption is lost for good: results also go to the
-// program's standard output, when it was started with one, after a line that
-// says what produced them. WriteFile keeps no buffer, so nothing is left to
-// flush; FlushFileBuffers on a pipe would wait until the reader has taken
-// everything, freezing the window meanwhile.
+// A score lost in a caption is lost for good: results also go to standard
+// output, when there is one, after a line that says what produced them.
 static void WriteResultToStdout(int firstLine, int lastLine)
 {
-    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-    if (out == nullptr || out == INVALID_HANDLE_VALUE || GetFileType(out) == FILE_TYPE_UNKNOWN)
-        return;
     char header[kRunHeaderLength];
     FormatRunHeader(header, sizeof header);
-    WriteLine(out, header);
+    ShellWriteLine(header);
     for (int i = firstLine; i <= lastLine; ++i)
-        WriteLine(out, demo.resultLines[i]);
+        ShellWriteLine(demo.resultLines[i]);
 }
 
-static void SetArrayPath(HWND window, int useArrays)
+static void SetArrayPath(int useArrays)
 {
     demo.useVertexArrays = useArrays;
     SelectArrayBase();
     if (demo.varSupported)
-        SetVarEnabled(window, useArrays);
+        SetVarEnabled(useArrays);
 }
 
 static void SelectListForPhase()
@@ -78,33 +42,33 @@ static void SelectListForPhase()
     demo.currentList = demo.wireframe ? demo.listWire : demo.listPlain;
 }
 
-static void BeginPhase(HWND window, int nextState, const char* caption)
+static void BeginPhase(int nextState, const char* caption)
 {
     demo.benchPhaseTick = CurrentTick();
     demo.benchState = nextState;
     demo.overlayMode = 0;
     if (caption)
-        SetCaption(window, caption);
+        ShellSetCaption(caption);
 }
 
-static void StartRun(HWND window)
+static void StartRun()
 {
     if (demo.benchKind == 3) {
-        SetArrayPath(window, 0);
+        SetArrayPath(0);
         SelectListForPhase();
         demo.lightCount = 1;
         demo.textureMode = 0;
         demo.immediateMode = 0;
-        SetCaption(window, "DL TriStrips ...");
+        ShellSetCaption("DL TriStrips ...");
     } else {
-        SetCaption(window, "Counting ...");
+        ShellSetCaption("Counting ...");
     }
-    BeginPhase(window, 2, nullptr);
+    BeginPhase(2, nullptr);
 }
 
 static void Settle(int measureState)
 {
-    DWORD now = CurrentTick();
+    Tick now = CurrentTick();
     if (!((int)now > (int)(demo.benchPhaseTick + kSettleMs)))
         return;
     demo.benchPhaseTick = now;
@@ -126,15 +90,15 @@ static void FormatResult(int line, const char* format, float rate)
     snprintf(demo.resultLines[line], kTextLineLength, format, TriangleFigure(rate));
 }
 
-static void FinishRun(HWND window, int overlayMode, int captionLine)
+static void FinishRun(int overlayMode, int captionLine)
 {
     demo.benchState = 98;
     demo.overlayMode = overlayMode;
-    SetCaption(window, demo.resultLines[captionLine]);
+    ShellSetCaption(demo.resultLines[captionLine]);
     WriteResultToStdout(overlayMode == 5 ? 0 : captionLine, captionLine);
 }
 
-static void MeasureDisplayList(HWND window)
+static void MeasureDisplayList()
 {
     float rate = Measure(500);
     if (rate < 0)
@@ -146,7 +110,7 @@ static void MeasureDisplayList(HWND window)
         demo.benchState = 11;
     } else {
         FormatResult(0, "%.3g Quarble Marks (M Tri/Sec)", rate);
-        FinishRun(window, 3, 0);
+        FinishRun(3, 0);
     }
 }
 
@@ -160,29 +124,29 @@ static void MeasureVertexArray()
     demo.benchState = 21;
 }
 
-static void MeasureSphereMap(HWND window)
+static void MeasureSphereMap()
 {
     float rate = Measure(250);
     if (rate < 0)
         return;
     demo.rateSphereMap = rate;
     FormatResult(3, "%.3g SphereMap DL (TriStrips) 4 Lights", rate);
-    FinishRun(window, 5, 3);
+    FinishRun(5, 3);
 }
 
-static void ConfigureVertexArray(HWND window)
+static void ConfigureVertexArray()
 {
-    SetArrayPath(window, 1);
-    BeginPhase(window, 12, "VA Triangles ...");
+    SetArrayPath(1);
+    BeginPhase(12, "VA Triangles ...");
 }
 
-static void ConfigureSphereMap(HWND window)
+static void ConfigureSphereMap()
 {
-    SetArrayPath(window, 0);
+    SetArrayPath(0);
     SelectListForPhase();
     demo.textureMode = 2;
     demo.lightCount = 4;
-    BeginPhase(window, 22, "DL SphereMap 4 Lights ...");
+    BeginPhase(22, "DL SphereMap 4 Lights ...");
 }
 
 static void Leave()
@@ -192,18 +156,18 @@ static void Leave()
     demo.benchState = 0;
 }
 
-void StepBenchmark(HWND window)
+void StepBenchmark()
 {
     switch (demo.benchState) {
-    case 1: StartRun(window); break;
+    case 1: StartRun(); break;
     case 2: Settle(3); break;
-    case 3: MeasureDisplayList(window); break;
-    case 11: ConfigureVertexArray(window); break;
+    case 3: MeasureDisplayList(); break;
+    case 11: ConfigureVertexArray(); break;
     case 12: Settle(13); break;
     case 13: MeasureVertexArray(); break;
-    case 21: ConfigureSphereMap(window); break;
+    case 21: ConfigureSphereMap(); break;
     case 22: Settle(23); break;
-    case 23: MeasureSphereMap(window); break;
+    case 23: MeasureSphereMap(); break;
     case 99: Leave(); break;
     default: break;
     }

@@ -2,9 +2,9 @@
 #ifndef QUARBLE_BENCHMARK_H
 #define QUARBLE_BENCHMARK_H
 
-#include <windows.h>
+#include "state/shell.h"
 
-const DWORD kSettleMs = 1000;
+const Tick kSettleMs = 1000;
 const int kRunHeaderLength = 512;
 
 // The line written before results on standard output: the GL, the client
@@ -12,6 +12,6 @@ const int kRunHeaderLength = 512;
 void FormatRunHeader(char* text, int size);
 
 // One step of the benchmark state machine.
-void StepBenchmark(HWND window);
+void StepBenchmark();
 
 #endif

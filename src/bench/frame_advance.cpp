@@ -3,25 +3,10 @@
 #include <cstdio>
 
 #include "bench/benchmark.h"
-#include "geometry/sphere_mesh.h"
+#include "bench/rates.h"
 #include "render/scene.h"
 #include "state/demo_state.h"
 #include "state/tick_source.h"
-
-float FramesPerSecond(int frames, int elapsedMs)
-{
-    // The tick advances in steps of several ms, so frames can finish within
-    // one step; 1 ms is the least time the clock can tell, and keeps the
-    // figure finite.
-    if (elapsedMs < 1)
-        elapsedMs = 1;
-    return (float)((double)frames * 1000.0 / elapsedMs);
-}
-
-double TriangleFigure(float framesPerSecond)
-{
-    return (double)TrianglesPerSphere() * (3 * demo.sphereCount + 1) * framesPerSecond * 0.000001;
-}
 
 static void StepAnimation()
 {
@@ -47,7 +32,7 @@ static void ExpireStatus()
 // longer time since the last one and so reads low, once.
 static void TakeRateSample()
 {
-    DWORD now = CurrentTick();
+    Tick now = CurrentTick();
     int elapsed = (int)(now - demo.fpsStartTick);
     if (elapsed <= 0)
         return;
@@ -60,11 +45,11 @@ static void TakeRateSample()
     demo.fpsStartTick = now;
 }
 
-void AdvanceFrame(HWND window)
+void AdvanceFrame()
 {
     StepAnimation();
     if (demo.benchState != 0) {
-        StepBenchmark(window);
+        StepBenchmark();
         return;
     }
     ExpireStatus();

@@ -2,11 +2,10 @@
 
 #include <cstdio>
 #include <cstring>
-#include <GL/gl.h>
 
-#include "app/gl_binding.h"
 #include "geometry/vertex_array_range.h"
 #include "state/demo_state.h"
+#include "state/shell.h"
 #include "state/tick_source.h"
 
 static const float kTextDepth = -1.51f;
@@ -27,12 +26,11 @@ static void SetSpaceAdvance(int width)
     glEndList();
 }
 
-void MakeFontLists(HDC dc)
+void MakeFontLists()
 {
-    wglUseFontBitmapsA(dc, 0, 256, kFontListBase);
-    INT width = 0;
-    if (GetCharWidth32A(dc, ' ', ' ', &width))
-        SetSpaceAdvance(width);
+    int spaceWidth = ShellMakeFontLists(kFontListBase);
+    if (spaceWidth > 0)
+        SetSpaceAdvance(spaceWidth);
 }
 
 static const char* CullLabel()
@@ -53,14 +51,11 @@ static const char* LightLabel()
 static GLint QueryRangeValid()
 {
     GLint valid = 0;
-    if (wglGetCurrentContext() == demo.glContext && demo.glContext) {
+    if (ShellContextIsCurrent()) {
         glGetIntegerv(kVertexArrayRangeValidNV, &valid);
-    } else if (demo.mainWindow && demo.glContext) {
-        HDC dc = GetDC(demo.mainWindow);
-        BindContext(dc);
+    } else if (ShellBindContext()) {
         glGetIntegerv(kVertexArrayRangeValidNV, &valid);
-        UnbindContext(dc);
-        ReleaseDC(demo.mainWindow, dc);
+        ShellUnbindContext();
     }
     return valid;
 }

@@ -2,13 +2,13 @@
 #ifndef QUARBLE_OVERLAY_H
 #define QUARBLE_OVERLAY_H
 
-#include <windows.h>
+#include "state/shell.h"
 
 const int kFontListBase = 1000;
-const DWORD kStatusShowMs = 2000;
+const Tick kStatusShowMs = 2000;
 
-// Makes the 256 font lists from dc, once.
-void MakeFontLists(HDC dc);
+// Makes the 256 font lists, once, with the context current.
+void MakeFontLists();
 
 // Describes the settings in the seven status lines and shows them for two seconds.
 void UpdateStatusText();

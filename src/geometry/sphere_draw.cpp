@@ -127,3 +127,14 @@ void SelectSphereList()
     else
         demo.currentList = demo.listPlain;
 }
+
+void CompileSphereLists()
+{
+    demo.listTextured = glGenLists(1);
+    CompileSphereList(demo.listTextured, 1, 1);
+    demo.listPlain = glGenLists(1);
+    CompileSphereList(demo.listPlain, 1, 0);
+    demo.listWire = glGenLists(1);
+    CompileSphereList(demo.listWire, 0, 0);
+    demo.currentList = demo.listPlain;
+}

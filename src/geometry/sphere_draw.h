@@ -2,8 +2,7 @@
 #ifndef QUARBLE_SPHERE_DRAW_H
 #define QUARBLE_SPHERE_DRAW_H
 
-#include <windows.h>
-#include <GL/gl.h>
+#include "state/gl_api.h"
 
 // One sphere at the current transform, by the path the flags choose.
 void DrawSphere();
@@ -19,5 +18,8 @@ void DrawSphereArrays();
 
 // Points currentList at the list that wireframe and textureMode call for.
 void SelectSphereList();
+
+// Makes and compiles the textured, plain and wire sphere lists; the plain one is current.
+void CompileSphereLists();
 
 #endif

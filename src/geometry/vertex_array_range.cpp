@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "app/gl_binding.h"
 #include "state/demo_state.h"
+#include "state/shell.h"
 
 static int IsBlank(char c)
 {
@@ -34,18 +34,15 @@ int HasGlExtension(const char* name)
     }
 }
 
-// PROC is declared with no parameters; the entry points have their own.
-typedef void (*AnyFunction)();
-
 void InitVarExtension()
 {
     if (!HasGlExtension("GL_NV_vertex_array_range"))
         return;
     demo.varSupported = 1;
     demo.pfnVertexArrayRange = reinterpret_cast<VertexArrayRangeProc>(
-        reinterpret_cast<AnyFunction>(wglGetProcAddress("glVertexArrayRangeNV")));
+        ShellGetProcAddress("glVertexArrayRangeNV"));
     demo.pfnAllocateMemory = reinterpret_cast<AllocateMemoryProc>(
-        reinterpret_cast<AnyFunction>(wglGetProcAddress("wglAllocateMemoryNV")));
+        ShellGetProcAddress(kShellVarAllocatorName));
 }
 
 void AllocVarBlock()
@@ -69,10 +66,9 @@ void SelectArrayBase()
     demo.arrayBase = useDriverBlock ? demo.varBlock : demo.systemBlock;
 }
 
-void SetVarEnabled(HWND window, int enable)
+void SetVarEnabled(int enable)
 {
-    HDC dc = GetDC(window);
-    BindContext(dc);
+    ShellBindContext();
     if (enable) {
         glEnableClientState(kVertexArrayRangeNV);
         BindVertexArrayRange(1);
@@ -83,6 +79,5 @@ void SetVarEnabled(HWND window, int enable)
         demo.varEnabled = 0;
     }
     SelectArrayBase();
-    UnbindContext(dc);
-    ReleaseDC(window, dc);
+    ShellUnbindContext();
 }

@@ -2,8 +2,7 @@
 #ifndef QUARBLE_VERTEX_ARRAY_RANGE_H
 #define QUARBLE_VERTEX_ARRAY_RANGE_H
 
-#include <windows.h>
-#include <GL/gl.h>
+#include "state/gl_api.h"
 
 const GLenum kVertexArrayRangeNV = 0x851D;       // client state
 const GLenum kVertexArrayRangeValidNV = 0x851F;  // glGetIntegerv query
@@ -23,7 +22,7 @@ void BindVertexArrayRange(int enable);
 // arrayBase: the driver block while arrays and the range are in use, else the heap block.
 void SelectArrayBase();
 
-// Turns the range client state on or off on a fresh window DC; leaves no context current.
-void SetVarEnabled(HWND window, int enable);
+// Turns the range client state on or off, binding the context for it; leaves none current.
+void SetVarEnabled(int enable);
 
 #endif

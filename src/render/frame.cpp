@@ -1,11 +1,11 @@
 #include "render/frame.h"
 
-#include "app/gl_binding.h"
 #include "bench/overlay.h"
 #include "render/lights.h"
 #include "render/scene.h"
 #include "render/texture.h"
 #include "state/demo_state.h"
+#include "state/shell.h"
 
 const GLfloat kFogColor[4] = {0.3f, 0.6f, 0.8f, 1.0f};
 
@@ -138,11 +138,9 @@ static void DrawScene()
         glDisable(GL_ALPHA_TEST);
 }
 
-void PaintFrame(HWND window)
+void PaintFrame()
 {
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(window, &paint);
-    BindContext(dc);
+    ShellBeginFrame();
     float halfWidth = 1.0f;
     float halfHeight = 1.0f;
     FrustumHalfExtents(demo.clientWidth, demo.clientHeight, &halfWidth, &halfHeight);
@@ -155,7 +153,5 @@ void PaintFrame(HWND window)
     SetSceneState();
     DrawScene();
     DrawOverlayText(halfWidth, halfHeight);
-    if (demo.doubleBuffer)
-        SwapBuffers(dc);
-    EndPaint(window, &paint);
+    ShellEndFrame(demo.doubleBuffer);
 }

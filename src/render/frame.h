@@ -2,8 +2,7 @@
 #ifndef QUARBLE_FRAME_H
 #define QUARBLE_FRAME_H
 
-#include <windows.h>
-#include <GL/gl.h>
+#include "state/gl_api.h"
 
 extern const GLfloat kFogColor[4];
 
@@ -11,7 +10,7 @@ extern const GLfloat kFogColor[4];
 // side gets 1, the longer the ratio of the sides.
 void FrustumHalfExtents(int width, int height, float* halfWidth, float* halfHeight);
 
-// Renders the scene into window between BeginPaint and EndPaint.
-void PaintFrame(HWND window);
+// Renders the scene into the main window, one whole frame.
+void PaintFrame();
 
 #endif

@@ -2,8 +2,7 @@
 #ifndef QUARBLE_LIGHTS_H
 #define QUARBLE_LIGHTS_H
 
-#include <windows.h>
-#include <GL/gl.h>
+#include "state/gl_api.h"
 
 const int kLightTableSize = 4;
 const float kSpotCutoff = 60.0f;

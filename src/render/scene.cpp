@@ -2,7 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <GL/gl.h>
+#include "state/gl_api.h"
 
 #include "bench/overlay.h"
 #include "geometry/sphere_draw.h"
@@ -190,7 +190,7 @@ static void FillRingSlots(int count)
     }
 }
 
-void LayoutRings(HDC dc)
+void LayoutRings()
 {
     // Without memory for the new layout the old one stays, and so does its
     // count, so that no ring is drawn past the end of its arrays.
@@ -204,7 +204,7 @@ void LayoutRings(HDC dc)
         demo.centerColor = HueToRgb(demo.huePhase);
         demo.frameCount = 0;
         demo.fpsStartTick = CurrentTick();
-        MakeFontLists(dc);
+        MakeFontLists();
         demo.fontListsPending = 0;
     }
 }

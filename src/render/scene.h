@@ -2,8 +2,6 @@
 #ifndef QUARBLE_SCENE_H
 #define QUARBLE_SCENE_H
 
-#include <windows.h>
-
 #include "state/demo_state.h"
 
 const float kRingRadius = 5.0f;
@@ -24,6 +22,6 @@ void SetSphereColor(PackedRgb rgb, int alpha);
 PackedRgb HueToRgb(float phase);
 
 // New ring slots and colours for sphereCount; the first call also makes the font lists.
-void LayoutRings(HDC dc);
+void LayoutRings();
 
 #endif

@@ -2,9 +2,7 @@
 
 #include <cstdlib>
 
-#include <windows.h>
-#include <GL/gl.h>
-#include <GL/glu.h>
+#include "state/gl_api.h"
 
 #include "state/demo_state.h"
 

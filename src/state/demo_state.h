@@ -2,8 +2,9 @@
 #ifndef QUARBLE_DEMO_STATE_H
 #define QUARBLE_DEMO_STATE_H
 
-#include <windows.h>
-#include <GL/gl.h>
+#include "shell_state.h"
+#include "state/gl_api.h"
+#include "state/shell.h"
 
 // ---------------------------------------------------------------- Definitions
 
@@ -40,8 +41,8 @@ struct StripEntry {
 };
 
 // Entry points of the vertex-array-range extension, as it publishes them.
-typedef void(APIENTRY* VertexArrayRangeProc)(GLsizei length, const GLvoid* pointer);
-typedef void*(APIENTRY* AllocateMemoryProc)(GLsizei size, GLfloat readFrequency,
+typedef void(QUARBLE_GL_ENTRY* VertexArrayRangeProc)(GLsizei length, const GLvoid* pointer);
+typedef void*(QUARBLE_GL_ENTRY* AllocateMemoryProc)(GLsizei size, GLfloat readFrequency,
                                             GLfloat writeFrequency, GLfloat priority);
 
 // ---------------------------------------------------------------- Data
@@ -88,25 +89,22 @@ struct DemoState {
 
     // Measurement and benchmark
     int frameCount = 0;              // frames advanced since the last reset
-    DWORD fpsStartTick = 0;          // tick of the last frame-rate sample, ms
+    Tick fpsStartTick = 0;           // tick of the last frame-rate sample, ms
     float rateFrames = 0.0f;         // frames/s: last sample or first measurement
     float rateVertexArray = 0.0f;    // frames/s of the vertex-array phase
     float rateSphereMap = 0.0f;      // frames/s of the sphere-map phase
     int benchState = 0;              // benchmark state; 0 idle
     int benchKind = 0;               // 1 short, 3 long
-    DWORD benchPhaseTick = 0;        // start of the current settle or measurement, ms
+    Tick benchPhaseTick = 0;         // start of the current settle or measurement, ms
     int benchStartFrame = 0;         // frameCount at the start of a measurement
-    DWORD statusUntil = 0;           // tick until which status lines show; 0 hidden
+    Tick statusUntil = 0;            // tick until which status lines show; 0 hidden
     char resultLines[kResultLineCount][kTextLineLength] = {};  // results, fps sample
     char statusLines[kStatusLineCount][kTextLineLength] = {};  // settings description
 
     // Window, rendering context and display lists
-    HINSTANCE appInstance = nullptr; // the program's instance
-    HWND mainWindow = nullptr;       // the main window
-    RECT savedRect = {0, 0, 0, 0};   // rectangle to restore from the small size
-    int clientWidth = 0;             // client width from WM_SIZE, pixels
-    int clientHeight = 0;            // client height from WM_SIZE, pixels
-    HGLRC glContext = nullptr;       // the one rendering context
+    ShellState shell;                // the window system's window and context
+    int clientWidth = 0;             // client width from the window system, pixels
+    int clientHeight = 0;            // client height from the window system, pixels
     GLuint listTextured = 0;         // solid sphere with texture coordinates
     GLuint listPlain = 0;            // solid sphere without texture coordinates
     GLuint listWire = 0;             // wireframe sphere
@@ -118,7 +116,7 @@ struct DemoState {
     int varEnabled = 0;              // 1: the range client state is enabled
     int varAllocated = 0;            // 1: driver memory was requested
     VertexArrayRangeProc pfnVertexArrayRange = nullptr;  // glVertexArrayRangeNV
-    AllocateMemoryProc pfnAllocateMemory = nullptr;      // wglAllocateMemoryNV
+    AllocateMemoryProc pfnAllocateMemory = nullptr;      // the system's allocator
     const char* extensionsString = nullptr;              // GL extensions, fetched once
     int textureBuilt = 0;            // 1: checker texture loaded
 

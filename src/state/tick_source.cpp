@@ -2,9 +2,9 @@
 
 static TickSourceFn tickSource = nullptr;
 
-DWORD CurrentTick()
+Tick CurrentTick()
 {
-    return tickSource ? tickSource() : GetTickCount();
+    return tickSource ? tickSource() : ShellTick();
 }
 
 void SetTickSource(TickSourceFn source)

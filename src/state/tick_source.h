@@ -1,15 +1,15 @@
-// The one place time enters the program: GetTickCount milliseconds.
+// The one place time enters the program: the system's millisecond tick.
 #ifndef QUARBLE_TICK_SOURCE_H
 #define QUARBLE_TICK_SOURCE_H
 
-#include <windows.h>
+#include "state/shell.h"
 
-typedef DWORD (*TickSourceFn)();
+typedef Tick (*TickSourceFn)();
 
-// The current tick, from GetTickCount unless a test has put in its own clock.
-DWORD CurrentTick();
+// The current tick, from the system unless a test has put in its own clock.
+Tick CurrentTick();
 
-// Replaces the clock; null restores GetTickCount.
+// Replaces the clock; null restores the system's.
 void SetTickSource(TickSourceFn source);
 
 #endif

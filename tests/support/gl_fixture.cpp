@@ -4,12 +4,12 @@
 #include "state/demo_state.h"
 #include "state/tick_source.h"
 
-DWORD FakeClock::now = 0;
+Tick FakeClock::now = 0;
 
-void UseFakeClock(DWORD start)
+void UseFakeClock(Tick start)
 {
     FakeClock::now = start;
-    SetTickSource(&FakeClock::Tick);
+    SetTickSource(&FakeClock::Now);
 }
 
 void UseRealClock()
@@ -56,7 +56,7 @@ void MainWindowTest::SetUp()
 void MainWindowTest::CreateWindowOfClientSize(int width, int height, int showCommand)
 {
     ASSERT_EQ(1, CreateMainWindow(GetModuleHandleA(nullptr), showCommand));
-    window = demo.mainWindow;
+    window = demo.shell.mainWindow;
     SetClientSize(window, width, height);
     ASSERT_EQ(width, demo.clientWidth);
     ASSERT_EQ(height, demo.clientHeight);

@@ -6,6 +6,8 @@
 #include <windows.h>
 #include <GL/gl.h>
 
+#include "state/shell.h"
+
 #include <string>
 
 #include <gtest/gtest.h>
@@ -30,10 +32,10 @@ void SetClientSize(HWND window, int width, int height);
 
 // A clock the tests move by hand.
 struct FakeClock {
-    static DWORD now;
-    static DWORD Tick() { return now; }
+    static Tick now;
+    static Tick Now() { return now; }
 };
-void UseFakeClock(DWORD start);
+void UseFakeClock(Tick start);
 void UseRealClock();
 
 // Reads one pixel of the back (or front) buffer as 0xBBGGRR.

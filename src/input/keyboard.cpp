@@ -1,12 +1,12 @@
-#include "app/keyboard.h"
+#include "input/keyboard.h"
 
-#include "app/main_window.h"
 #include "bench/overlay.h"
 #include "geometry/sphere_draw.h"
 #include "geometry/vertex_array_range.h"
 #include "render/lights.h"
 #include "render/scene.h"
 #include "state/demo_state.h"
+#include "state/shell.h"
 
 static const float kFaster = 1.2f;
 static const float kSlower = 0.8333333f;
@@ -28,7 +28,7 @@ void ChangeSphereCount(int delta)
     demo.sphereCount += delta;
     CompileSphereList(demo.listTextured, 1, 1);
     CompileSphereList(demo.listWire, 0, 0);
-    LayoutRings(nullptr);
+    LayoutRings();
 }
 
 static void PressSpace()
@@ -53,16 +53,16 @@ static void NextLightKind()
     ApplyLightKind(demo.lightKind);
 }
 
-static void ToggleSmall(HWND window)
+static void ToggleSmall()
 {
     Toggle(&demo.smallWindow);
-    ToggleSmallWindow(window, demo.smallWindow);
+    ShellSetSmallWindow(demo.smallWindow);
 }
 
-static void ToggleRange(HWND window)
+static void ToggleRange()
 {
     if (demo.varSupported)
-        SetVarEnabled(window, demo.varEnabled ? 0 : 1);
+        SetVarEnabled(demo.varEnabled ? 0 : 1);
 }
 
 static void NextTextureMode()
@@ -89,10 +89,10 @@ static void NextClipMode()
 }
 
 // Returns 1 when the key's change is one the status lines should show.
-static int RunKey(HWND window, signed char key)
+static int RunKey(signed char key)
 {
     switch (key) {
-    case 0x1B: DestroyWindow(window); return 0;
+    case 0x1B: ShellCloseWindow(); return 0;
     case ' ': PressSpace(); return 0;
     case '!': demo.fpsInterval = demo.fpsInterval == 1 ? 25 : 1; return 0;
     case '*': Toggle(&demo.arrayStrips); return 0;
@@ -115,8 +115,8 @@ static int RunKey(HWND window, signed char key)
     case 'l': if (demo.lightCount > 0) demo.lightCount -= 1; return 1;
     case 'M': case 'm': Toggle(&demo.smoothShading); return 1;
     case 'N': case 'n': Toggle(&demo.arrayNormals); return 1;
-    case 'Q': case 'q': ToggleSmall(window); return 0;
-    case 'R': case 'r': ToggleRange(window); return 1;
+    case 'Q': case 'q': ToggleSmall(); return 0;
+    case 'R': case 'r': ToggleRange(); return 1;
     case 'S': if (demo.speed < 10.0f) demo.speed *= kFaster; return 0;
     case 's': if (demo.speed > 1.0f) demo.speed *= kSlower; return 0;
     case 'T': case 't': NextTextureMode(); return 1;
@@ -131,11 +131,11 @@ static int RunKey(HWND window, signed char key)
     }
 }
 
-void RunKeyCommand(HWND window, WPARAM wParam)
+void RunKeyCommand(unsigned int character)
 {
-    signed char key = (signed char)(wParam & 0xFF);
+    signed char key = (signed char)(character & 0xFF);
     if (key < 0x1B || key > 0x79)
         return;
-    if (RunKey(window, key))
+    if (RunKey(key))
         UpdateStatusText();
 }

@@ -1,4 +1,4 @@
-#include "app/command_line.h"
+#include "input/command_line.h"
 
 #include <cstring>
 

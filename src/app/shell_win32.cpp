@@ -1,0 +1,110 @@
+// What the portable code asks of the window system, done with Win32 and WGL.
+#include <windows.h>
+
+#include <cstdio>
+
+#include "app/gl_binding.h"
+#include "app/main_window.h"
+#include "state/demo_state.h"
+#include "state/shell.h"
+
+#if defined(_WIN64)
+const char kShellBuildName[] = "win64";
+#else
+const char kShellBuildName[] = "win32";
+#endif
+const char kShellVarAllocatorName[] = "wglAllocateMemoryNV";
+
+// Between BeginPaint and EndPaint.
+static PAINTSTRUCT framePaint;
+
+Tick ShellTick()
+{
+    return GetTickCount();
+}
+
+void ShellSetCaption(const char* text)
+{
+    SetWindowTextA(demo.shell.mainWindow, text);
+}
+
+// A GUI program has a standard output only when its starter gave it one (a
+// console, a pipe, a file). WriteFile keeps no buffer, so nothing is left to
+// flush; FlushFileBuffers on a pipe would wait until the reader has taken
+// everything, freezing the window meanwhile.
+void ShellWriteLine(const char* text)
+{
+    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (out == nullptr || out == INVALID_HANDLE_VALUE || GetFileType(out) == FILE_TYPE_UNKNOWN)
+        return;
+    char line[1024];
+    int length = snprintf(line, sizeof line, "%s\n", text);
+    if (length >= (int)sizeof line)
+        length = (int)sizeof line - 1;
+    DWORD written = 0;
+    if (length > 0)
+        WriteFile(out, line, (DWORD)length, &written, nullptr);
+}
+
+void ShellBeginFrame()
+{
+    demo.shell.paintDc = BeginPaint(demo.shell.mainWindow, &framePaint);
+    BindContext(demo.shell.paintDc);
+}
+
+void ShellEndFrame(int swap)
+{
+    if (swap)
+        SwapBuffers(demo.shell.paintDc);
+    EndPaint(demo.shell.mainWindow, &framePaint);
+    demo.shell.paintDc = nullptr;
+}
+
+// The font is the one selected into the device context the context is bound
+// to: the system font of the window's DC.
+int ShellMakeFontLists(unsigned int firstList)
+{
+    HDC dc = wglGetCurrentDC();
+    wglUseFontBitmapsA(dc, 0, 256, firstList);
+    INT width = 0;
+    return GetCharWidth32A(dc, ' ', ' ', &width) ? width : 0;
+}
+
+ShellProc ShellGetProcAddress(const char* name)
+{
+    // PROC is declared with no parameters; the entry points have their own.
+    return reinterpret_cast<ShellProc>(wglGetProcAddress(name));
+}
+
+int ShellBindContext()
+{
+    if (!demo.shell.mainWindow || !demo.shell.glContext)
+        return 0;
+    demo.shell.boundDc = GetDC(demo.shell.mainWindow);
+    BindContext(demo.shell.boundDc);
+    return 1;
+}
+
+void ShellUnbindContext()
+{
+    if (!demo.shell.boundDc)
+        return;
+    UnbindContext(demo.shell.boundDc);
+    ReleaseDC(demo.shell.mainWindow, demo.shell.boundDc);
+    demo.shell.boundDc = nullptr;
+}
+
+int ShellContextIsCurrent()
+{
+    return demo.shell.glContext && wglGetCurrentContext() == demo.shell.glContext;
+}
+
+void ShellCloseWindow()
+{
+    DestroyWindow(demo.shell.mainWindow);
+}
+
+void ShellSetSmallWindow(int makeSmall)
+{
+    ToggleSmallWindow(demo.shell.mainWindow, makeSmall);
+}

@@ -1,0 +1,18 @@
+// What is rendering: the GL's own strings.
+#ifndef QUARBLE_RENDERER_INFO_H
+#define QUARBLE_RENDERER_INFO_H
+
+#include "state/gl_api.h"
+
+// glGetString's text, or "" where the GL gives none.
+const char* GlText(GLenum name);
+
+// Formats the four GL strings into a new buffer sized to them; free() it.
+char* FormatRendererInfo(const char* vendor, const char* renderer, const char* version,
+                         const char* extensions);
+
+// The current context's vendor, renderer, version and extensions, formatted
+// as above; free() it.
+char* CurrentRendererInfo();
+
+#endif

@@ -1,0 +1,57 @@
+// What the portable code asks of the window system. Each shell (the Win32
+// program, the X11 program) defines all of these once; the build picks the
+// shell. Everything here runs on the window's thread.
+#ifndef QUARBLE_SHELL_H
+#define QUARBLE_SHELL_H
+
+// Milliseconds, unsigned 32-bit: differences stay right across the wrap.
+typedef unsigned int Tick;
+
+// Entry points are looked up under a type that says nothing of their own.
+typedef void (*ShellProc)();
+
+// The build's name in the run header: "win32", "win64", "linux".
+extern const char kShellBuildName[];
+
+// Name of the allocator of the vertex-array-range extension on this system.
+extern const char kShellVarAllocatorName[];
+
+// The system's millisecond tick.
+Tick ShellTick();
+
+// Sets the main window's caption.
+void ShellSetCaption(const char* text);
+
+// Writes text and a newline to standard output at once, if the program was
+// started with one; does nothing otherwise.
+void ShellWriteLine(const char* text);
+
+// Makes the window's drawable and the context current for a frame.
+void ShellBeginFrame();
+
+// Ends the frame, swapping the buffers first when swap is non-zero.
+void ShellEndFrame(int swap);
+
+// Makes 256 bitmap-font lists from firstList for characters 0-255 with the
+// context current; returns the font's width of the space in pixels, or 0 when
+// no font could be loaded (and then no lists are made).
+int ShellMakeFontLists(unsigned int firstList);
+
+// A GL or window-system GL entry point, or null.
+ShellProc ShellGetProcAddress(const char* name);
+
+// Outside a frame: binds the context to the window; 0 when there is no
+// window or context to bind. ShellUnbindContext leaves none current.
+int ShellBindContext();
+void ShellUnbindContext();
+
+// 1 when the program's context is the current one.
+int ShellContextIsCurrent();
+
+// Closes the main window; the program then ends with 0.
+void ShellCloseWindow();
+
+// Gives the window its small size about its centre, or the saved one back.
+void ShellSetSmallWindow(int makeSmall);
+
+#endif
