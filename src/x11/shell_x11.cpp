@@ -1,0 +1,154 @@
+// What the portable code asks of the window system, done with Xlib and GLX.
+#include <X11/Xlib.h>
+#include <X11/Xatom.h>
+#include <GL/glx.h>
+
+#include <fcntl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "state/demo_state.h"
+#include "state/shell.h"
+
+const char kShellBuildName[] = "linux";
+const char kShellVarAllocatorName[] = "glXAllocateMemoryNV";
+
+// The overlay's font, and the one every X server has.
+static const char kFontName[] = "-misc-fixed-bold-r-normal--13-*-*-*-*-*-iso8859-1";
+static const char kFallbackFontName[] = "fixed";
+
+static const int kSmallClientEdge = 256;
+
+Tick ShellTick()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    unsigned long long ms = (unsigned long long)now.tv_sec * 1000u + now.tv_nsec / 1000000;
+    return (Tick)ms;  // kept to 32 bits, so that it wraps as the Windows tick does
+}
+
+void ShellSetCaption(const char* text)
+{
+    Display* display = demo.shell.display;
+    if (!display || !demo.shell.mainWindow)
+        return;
+    XStoreName(display, demo.shell.mainWindow, text);
+    // Window managers and tools read the UTF-8 name first.
+    XChangeProperty(display, demo.shell.mainWindow, XInternAtom(display, "_NET_WM_NAME", False),
+                    XInternAtom(display, "UTF8_STRING", False), 8, PropModeReplace,
+                    (const unsigned char*)text, (int)strlen(text));
+    XFlush(display);
+}
+
+// Straight to the descriptor, so nothing waits in a buffer for the exit;
+// a closed descriptor means the program was started without an output.
+void ShellWriteLine(const char* text)
+{
+    if (fcntl(STDOUT_FILENO, F_GETFD) == -1)
+        return;
+    char line[1024];
+    int length = snprintf(line, sizeof line, "%s\n", text);
+    if (length >= (int)sizeof line)
+        length = (int)sizeof line - 1;
+    const char* rest = line;
+    while (length > 0) {
+        ssize_t written = write(STDOUT_FILENO, rest, (size_t)length);
+        if (written <= 0)
+            return;
+        rest += written;
+        length -= (int)written;
+    }
+}
+
+void ShellBeginFrame()
+{
+    ShellBindContext();
+}
+
+void ShellEndFrame(int swap)
+{
+    if (swap)
+        glXSwapBuffers(demo.shell.display, demo.shell.mainWindow);
+    else
+        glFlush();  // what is drawn into the front buffer must reach the screen now
+}
+
+int ShellMakeFontLists(unsigned int firstList)
+{
+    Display* display = demo.shell.display;
+    XFontStruct* font = XLoadQueryFont(display, kFontName);
+    if (!font)
+        font = XLoadQueryFont(display, kFallbackFontName);
+    if (!font)
+        return 0;
+    glXUseXFont(font->fid, 0, 256, (int)firstList);
+    int spaceWidth = XTextWidth(font, " ", 1);
+    XFreeFont(display, font);
+    demo.shell.fontLoaded = 1;
+    return spaceWidth;
+}
+
+ShellProc ShellGetProcAddress(const char* name)
+{
+    return glXGetProcAddressARB((const GLubyte*)name);
+}
+
+int ShellBindContext()
+{
+    if (!demo.shell.display || !demo.shell.mainWindow || !demo.shell.glContext)
+        return 0;
+    if (glXGetCurrentContext() != demo.shell.glContext ||
+        glXGetCurrentDrawable() != demo.shell.mainWindow)
+        glXMakeCurrent(demo.shell.display, demo.shell.mainWindow, demo.shell.glContext);
+    return 1;
+}
+
+void ShellUnbindContext()
+{
+    if (demo.shell.display && glXGetCurrentContext() != nullptr)
+        glXMakeCurrent(demo.shell.display, None, nullptr);
+}
+
+int ShellContextIsCurrent()
+{
+    return demo.shell.glContext && glXGetCurrentContext() == demo.shell.glContext;
+}
+
+void ShellCloseWindow()
+{
+    demo.shell.closing = 1;
+}
+
+// Where the window's client area is on the screen, and its size.
+static void ClientRectangle(int* x, int* y, int* width, int* height)
+{
+    Display* display = demo.shell.display;
+    Window root = 0, child = 0;
+    int localX = 0, localY = 0;
+    unsigned int w = 0, h = 0, border = 0, depth = 0;
+    XGetGeometry(display, demo.shell.mainWindow, &root, &localX, &localY, &w, &h, &border, &depth);
+    XTranslateCoordinates(display, demo.shell.mainWindow, root, 0, 0, x, y, &child);
+    *width = (int)w;
+    *height = (int)h;
+}
+
+void ShellSetSmallWindow(int makeSmall)
+{
+    ShellState& shell = demo.shell;
+    if (!shell.display || !shell.mainWindow)
+        return;
+    if (makeSmall) {
+        ClientRectangle(&shell.savedX, &shell.savedY, &shell.savedWidth, &shell.savedHeight);
+        int centerX = shell.savedX + shell.savedWidth / 2;
+        int centerY = shell.savedY + shell.savedHeight / 2;
+        XMoveResizeWindow(shell.display, shell.mainWindow, centerX - kSmallClientEdge / 2,
+                          centerY - kSmallClientEdge / 2, kSmallClientEdge, kSmallClientEdge);
+    } else if (shell.savedWidth > 0 && shell.savedHeight > 0) {
+        XMoveResizeWindow(shell.display, shell.mainWindow, shell.savedX, shell.savedY,
+                          (unsigned)shell.savedWidth, (unsigned)shell.savedHeight);
+    }
+    XFlush(shell.display);
+}

@@ -1,0 +1,84 @@
+#include "x11/x11_events.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "input/instructions.h"
+#include "input/keyboard.h"
+#include "render/frame.h"
+#include "render/renderer_info.h"
+#include "state/demo_state.h"
+#include "state/shell.h"
+
+// Without a Window menu, F1 and F2 print what its Instructions and Who's
+// Rendering commands show.
+static void PrintInstructions()
+{
+    fputs(kInstructionsText, stdout);
+    fflush(stdout);
+}
+
+static void PrintRendererInfo()
+{
+    ShellBindContext();
+    char* text = CurrentRendererInfo();
+    if (text)
+        printf("%s\n", text);
+    fflush(stdout);
+    free(text);
+}
+
+static void OnKeyPress(XKeyEvent* key)
+{
+    char text[16];
+    KeySym symbol = NoSymbol;
+    int count = XLookupString(key, text, sizeof text, &symbol, nullptr);
+    if (symbol == XK_F1) {
+        PrintInstructions();
+        return;
+    }
+    if (symbol == XK_F2) {
+        PrintRendererInfo();
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+        RunKeyCommand((unsigned char)text[i]);
+}
+
+static void OnConfigure(XConfigureEvent* configure)
+{
+    demo.clientWidth = configure->width;
+    demo.clientHeight = configure->height;
+}
+
+static void OnClientMessage(XClientMessageEvent* message)
+{
+    if (message->format == 32 && (unsigned long)message->data.l[0] == demo.shell.deleteAtom)
+        ShellCloseWindow();
+}
+
+void HandleEvent(XEvent* event)
+{
+    switch (event->type) {
+    case ConfigureNotify:
+        OnConfigure(&event->xconfigure);
+        break;
+    case KeyPress:
+        OnKeyPress(&event->xkey);
+        break;
+    case ClientMessage:
+        OnClientMessage(&event->xclient);
+        break;
+    case Expose:
+        // While frames follow each other the next one repaints anyway.
+        if (!demo.animate && event->xexpose.count == 0)
+            PaintFrame();
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,204 @@
+#include "x11/x11_window.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <GL/glx.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "bench/frame_advance.h"
+#include "geometry/sphere_draw.h"
+#include "geometry/vertex_array_range.h"
+#include "render/frame.h"
+#include "render/scene.h"
+#include "state/demo_state.h"
+#include "x11/x11_events.h"
+
+const char kWindowTitle[] = "Dravik's Quarble Application";
+
+// The client size the Windows program gets by default on a 1280x1024
+// screen, so that figures from both programs compare without resizing.
+static const int kDefaultClientWidth = 952;
+static const int kDefaultClientHeight = 722;
+static const int kSmallClientEdge = 256;
+
+// Xlib calls this when the display goes away, and ends the program on its
+// return; say why first, and end without running exit handlers that would
+// talk to the lost display.
+static int OnDisplayLost(Display*)
+{
+    fputs("quarble: the connection to the X display was lost\n", stderr);
+    fflush(stderr);
+    _exit(1);
+    return 0;
+}
+
+static XVisualInfo* ChooseVisual(Display* display)
+{
+    int attributes[] = {GLX_RGBA,       GLX_DOUBLEBUFFER, GLX_RED_SIZE,   1,
+                        GLX_GREEN_SIZE, 1,                GLX_BLUE_SIZE,  1,
+                        GLX_DEPTH_SIZE, 16,               None};
+    return glXChooseVisual(display, DefaultScreen(display), attributes);
+}
+
+static void ClientSizeToCreate(Display* display, int* width, int* height)
+{
+    if (demo.smallWindow) {
+        // Restoring from the small size at start goes to 50,50 and 400x300.
+        demo.shell.savedX = 50;
+        demo.shell.savedY = 50;
+        demo.shell.savedWidth = 400;
+        demo.shell.savedHeight = 300;
+        *width = kSmallClientEdge;
+        *height = kSmallClientEdge;
+        return;
+    }
+    int screenWidth = DisplayWidth(display, DefaultScreen(display));
+    int screenHeight = DisplayHeight(display, DefaultScreen(display));
+    *width = kDefaultClientWidth < screenWidth ? kDefaultClientWidth : screenWidth;
+    *height = kDefaultClientHeight < screenHeight ? kDefaultClientHeight : screenHeight;
+}
+
+static Window MakeWindow(Display* display, XVisualInfo* visual, int width, int height)
+{
+    Window root = RootWindow(display, visual->screen);
+    XSetWindowAttributes attributes;
+    memset(&attributes, 0, sizeof attributes);
+    attributes.colormap = XCreateColormap(display, root, visual->visual, AllocNone);
+    attributes.background_pixmap = None;
+    attributes.border_pixel = 0;
+    attributes.event_mask = StructureNotifyMask | ExposureMask | KeyPressMask;
+    Window window = XCreateWindow(display, root, 0, 0, (unsigned)width, (unsigned)height, 0,
+                                  visual->depth, InputOutput, visual->visual,
+                                  CWColormap | CWBackPixmap | CWBorderPixel | CWEventMask,
+                                  &attributes);
+    char className[] = "Quarble";
+    char instanceName[] = "quarble";
+    XClassHint hint = {instanceName, className};
+    XSetClassHint(display, window, &hint);
+    XSizeHints size;
+    memset(&size, 0, sizeof size);
+    size.flags = PSize;
+    size.width = width;
+    size.height = height;
+    XSetWMNormalHints(display, window, &size);
+    Atom deleteAtom = XInternAtom(display, "WM_DELETE_WINDOW", False);
+    XSetWMProtocols(display, window, &deleteAtom, 1);
+    demo.shell.deleteAtom = deleteAtom;
+    return window;
+}
+
+// What WM_CREATE does on Windows, once the context is current.
+static void SetUpGl()
+{
+    InitVarExtension();
+    CompileSphereLists();
+    LayoutRings();
+}
+
+static int Fail(Display* display, const char* message)
+{
+    fprintf(stderr, "quarble: %s\n", message);
+    if (display)
+        XCloseDisplay(display);
+    demo.shell.display = nullptr;
+    return 0;
+}
+
+int CreateMainWindow(int show)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return Fail(nullptr, "cannot open the X display (is DISPLAY set?)");
+    XSetIOErrorHandler(OnDisplayLost);
+    XVisualInfo* visual = ChooseVisual(display);
+    if (!visual)
+        return Fail(display, "the X display offers no double-buffered RGBA visual with a depth buffer");
+    GLXContext context = glXCreateContext(display, visual, nullptr, True);
+    if (!context) {
+        XFree(visual);
+        return Fail(display, "glXCreateContext() failed");
+    }
+    int width = 0, height = 0;
+    ClientSizeToCreate(display, &width, &height);
+    Window window = MakeWindow(display, visual, width, height);
+    XFree(visual);
+    demo.shell.display = display;
+    demo.shell.mainWindow = window;
+    demo.shell.glContext = context;
+    demo.clientWidth = width;
+    demo.clientHeight = height;
+    glXMakeCurrent(display, window, context);
+    ShellSetCaption(kWindowTitle);
+    SetUpGl();
+    if (show) {
+        XMapWindow(display, window);
+        XFlush(display);
+    }
+    return 1;
+}
+
+void WaitUntilMapped()
+{
+    for (;;) {
+        XEvent event;
+        XWindowEvent(demo.shell.display, demo.shell.mainWindow, StructureNotifyMask, &event);
+        HandleEvent(&event);
+        if (event.type == MapNotify)
+            return;
+    }
+}
+
+void HandlePendingEvents()
+{
+    while (demo.shell.display && XPending(demo.shell.display)) {
+        XEvent event;
+        XNextEvent(demo.shell.display, &event);
+        HandleEvent(&event);
+    }
+}
+
+void SetClientSize(int width, int height)
+{
+    XResizeWindow(demo.shell.display, demo.shell.mainWindow, (unsigned)width, (unsigned)height);
+    XSync(demo.shell.display, False);
+    for (int i = 0; i < 200 && (demo.clientWidth != width || demo.clientHeight != height); ++i) {
+        HandlePendingEvents();
+        if (demo.clientWidth != width || demo.clientHeight != height)
+            usleep(5000);
+    }
+}
+
+void DestroyMainWindow()
+{
+    ShellState& shell = demo.shell;
+    if (!shell.display)
+        return;
+    glXMakeCurrent(shell.display, None, nullptr);
+    if (shell.glContext)
+        glXDestroyContext(shell.display, shell.glContext);
+    if (shell.mainWindow)
+        XDestroyWindow(shell.display, shell.mainWindow);
+    XCloseDisplay(shell.display);
+    shell = ShellState();
+}
+
+// One event per pass, and a frame whenever none waits, as the Windows loop does.
+int RunEventLoop()
+{
+    while (!demo.shell.closing) {
+        if (demo.animate && !XPending(demo.shell.display)) {
+            AdvanceFrame();
+            PaintFrame();
+            continue;
+        }
+        XEvent event;
+        XNextEvent(demo.shell.display, &event);
+        HandleEvent(&event);
+    }
+    DestroyMainWindow();
+    return 0;
+}
