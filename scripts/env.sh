@@ -46,6 +46,20 @@ quarble_build() {
   cmake --build "$dir" -j "$(nproc)" -- --no-print-directory | sed '/^\[/d'
 }
 
+# quarble_build_native [TESTS(ON/OFF)]: the native X11 program, with the host
+# compiler, in build/linux; without TESTS the folder keeps its setting.
+quarble_build_native() {
+  local dir="$QUARBLE_BUILD/linux" tests=${1:-}
+  [ -n "$tests" ] || tests=$(sed -n 's/^QUARBLE_TESTS:BOOL=//p' "$dir/CMakeCache.txt" 2>/dev/null || true)
+  tests=${tests:-OFF}
+  if [ ! -f "$dir/CMakeCache.txt" ]; then
+    cmake -S "$QUARBLE_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DQUARBLE_TESTS="$tests" >/dev/null
+  elif ! grep -qx "QUARBLE_TESTS:BOOL=$tests" "$dir/CMakeCache.txt"; then
+    cmake "$dir" -DQUARBLE_TESTS="$tests" >/dev/null
+  fi
+  cmake --build "$dir" -j "$(nproc)" -- --no-print-directory | sed '/^\[/d'
+}
+
 # Builds the program that runs here (and always the 32-bit product), keeping
 # each build folder's test setting, so that a run never undoes a test build.
 quarble_build_program() {

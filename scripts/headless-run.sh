@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# headless-run.sh EXE [switches]: runs the program on the current (private)
+# headless-run.sh EXE [switches]: runs the program (quarble.exe under Wine,
+# or the native quarble) on the current (private)
 # display as a user would watch it: waits for its window, and for the final
 # caption of a benchmark when one was asked for; prints the caption and the
 # program's result lines, saves a screenshot, ends it with Esc and prints
@@ -31,14 +32,21 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 trap 'exit 129' HUP
 
-"$QUARBLE_WINE" "$exe" "$@" </dev/null >"$out" 2>/dev/null &
+case "$exe" in
+  *.exe)
+    "$QUARBLE_WINE" "$exe" "$@" </dev/null >"$out" 2>/dev/null &
+    class='^quarble\.exe$' ;;
+  *)
+    "$exe" "$@" </dev/null >"$out" 2>/dev/null &
+    class='^quarble$' ;;
+esac
 pid=$!
 
 caption_of() { xprop -id "$1" _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p'; }
 
 window=""
 for _ in $(seq 1 600); do
-  window=$(xdotool search --onlyvisible --classname '^quarble\.exe$' 2>/dev/null | head -n 1)
+  window=$(xdotool search --onlyvisible --classname "$class" 2>/dev/null | head -n 1)
   [ -n "$window" ] && [ -n "$(caption_of "$window")" ] && break
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.1

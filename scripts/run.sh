@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# run.sh [--runs N] [--save FILE] [--label TEXT] [switches]
-# Installs what is missing, builds, and runs the program under Wine.
+# run.sh [--native] [--runs N] [--save FILE] [--label TEXT] [switches]
+# Installs what is missing, builds, and runs the program under Wine (the
+# Windows program), or with --native the native X11 program.
 # With a display (DISPLAY set) it starts the program with the switches given.
 # Without one it runs the long benchmark ("-B" unless other switches are
 # given) on a private X display, prints the results, saves a screenshot of
@@ -11,20 +12,23 @@
 #   --save FILE   appends each finished run to FILE as one JSON line
 #                 (scripts/plot-results.py draws them)
 #   --label TEXT  names the configuration in the saved runs
+#   --native      the native X11 program instead of the Windows one
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 
 usage_error() {
   echo "run.sh: $*" >&2
-  echo "usage: run.sh [--runs N] [--save FILE] [--label TEXT] [-b|-B|-q ...]" >&2
+  echo "usage: run.sh [--native] [--runs N] [--save FILE] [--label TEXT] [-b|-B|-q ...]" >&2
   exit 2
 }
 
 runs=""
 save=""
 label=""
+native=""
 while [ $# -gt 0 ]; do
   case "$1" in
+    --native) native=1; shift ;;
     --runs | --save | --label)
       [ $# -ge 2 ] || usage_error "$1 needs a value"
       case "$1" in
@@ -49,20 +53,29 @@ fi
 "$QUARBLE_ROOT/scripts/setup.sh"
 quarble_pick_arch
 echo "building" >&2
-quarble_build_program
-exe="$QUARBLE_RUN_BUILD/quarble.exe"
+if [ -n "$native" ]; then
+  quarble_build_native
+  exe="$QUARBLE_BUILD/linux/quarble"
+else
+  quarble_build_program
+  exe="$QUARBLE_RUN_BUILD/quarble.exe"
+fi
 headless="$QUARBLE_ROOT/scripts/headless-run.sh"
 
 quarble_trap_exit
 
 if [ -n "${DISPLAY:-}" ] && [ -z "$runs" ]; then
-  quarble_start_wine
-  quarble_run_child "$QUARBLE_WINE" "$exe" "$@"
+  if [ -n "$native" ]; then
+    quarble_run_child "$exe" "$@"
+  else
+    quarble_start_wine
+    quarble_run_child "$QUARBLE_WINE" "$exe" "$@"
+  fi
   exit
 fi
 
 quarble_private_display
-quarble_start_wine
+[ -n "$native" ] || quarble_start_wine
 [ $# -eq 0 ] && set -- -B
 if [ -z "$runs" ]; then
   quarble_run_child "$headless" "$exe" "$@"
@@ -73,7 +86,7 @@ work=$(mktemp -d)
 QUARBLE_EXIT_HOOK='rm -rf "$work"'
 failed=0
 for i in $(seq 1 "$runs"); do
-  echo "run $i of $runs: quarble.exe $*" >&2
+  echo "run $i of $runs: $(basename "$exe") $*" >&2
   rc=0
   quarble_run_child "$headless" "$exe" "$@" >"$work/run.txt" || rc=$?
   sed 's/^/  /' "$work/run.txt"

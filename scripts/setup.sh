@@ -5,7 +5,10 @@ set -euo pipefail
 
 # Both Wine halves and both cross compilers: a kernel that runs no 32-bit
 # code gets the program built for 64-bit Windows and run under 64-bit Wine.
-packages=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 cmake make googletest
+# The native program needs the host compiler, Xlib and the GL, and the X
+# server's bitmap fonts for its overlay.
+packages=(g++ g++-mingw-w64-i686 g++-mingw-w64-x86-64 cmake make googletest
+          libx11-dev libgl-dev libglu1-mesa-dev xfonts-base
           wine wine32:i386 wine64
           libgl1:i386 libgl1-mesa-dri:i386 libglx-mesa0:i386
           libgl1 libgl1-mesa-dri libglx-mesa0

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test under Wine on a
-# private X display. Extra arguments go to ctest (for example -R Mesh).
+# Installs what is missing, builds both programs, and runs every test on a
+# private X display: the native tests first (seconds), then the Windows
+# program's under Wine. Extra arguments go to both ctest runs (for example
+# -R Mesh).
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 
 "$QUARBLE_ROOT/scripts/setup.sh"
 quarble_pick_arch
+echo "building the native program" >&2
+quarble_build_native ON
 echo "building the 32-bit program" >&2
 quarble_build win32 "$([ "$QUARBLE_ARCH" = win32 ] && echo ON || echo OFF)"
 if [ "$QUARBLE_ARCH" = win64 ]; then
@@ -17,5 +21,11 @@ quarble_trap_exit
 quarble_private_display
 quarble_start_wine
 
+status=0
+echo "native tests" >&2
+cd "$QUARBLE_BUILD/linux"
+quarble_run_child ctest --output-on-failure -j 2 --no-tests=ignore "$@" || status=$?
+echo "tests of the Windows program, under Wine" >&2
 cd "$QUARBLE_RUN_BUILD"
-quarble_run_child ctest --output-on-failure -j 2 "$@"
+quarble_run_child ctest --output-on-failure -j 2 "$@" || status=$?
+exit "$status"

@@ -1,6 +1,7 @@
 #include "x11/x11_window.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <GL/glx.h>
 
@@ -85,6 +86,10 @@ static Window MakeWindow(Display* display, XVisualInfo* visual, int width, int h
     size.width = width;
     size.height = height;
     XSetWMNormalHints(display, window, &size);
+    // Tools find a program's windows by its process.
+    long pid = (long)getpid();
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                    PropModeReplace, (const unsigned char*)&pid, 1);
     Atom deleteAtom = XInternAtom(display, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(display, window, &deleteAtom, 1);
     demo.shell.deleteAtom = deleteAtom;

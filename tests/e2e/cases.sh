@@ -199,10 +199,51 @@ case_exit_from_menu() {
   expect_exit_zero
 }
 
+# As a window manager would ask it: Alt+F4 under Wine, WM_DELETE_WINDOW natively.
 case_close_window() {
   q_start
-  q_key alt+F4
+  if q_native; then q_poke close; else q_key alt+F4; fi
   expect_exit_zero
+}
+
+# Natively F1 and F2 print what the Window menu shows on Windows.
+case_f1_f2() {
+  q_start -q
+  q_key F1
+  q_poll 5 grep -q '^Esc.Exit$' "$Q_OUT" || q_fail "no instructions: $(cat "$Q_OUT")"
+  q_key F2
+  q_poll 5 grep -q '^Extensions:  ' "$Q_OUT" || q_fail "no renderer information: $(cat "$Q_OUT")"
+  grep -q '^Renderer:  .' "$Q_OUT" || q_fail "no renderer: $(cat "$Q_OUT")"
+  [ "$(grep -c . "$Q_OUT")" -eq 27 ] || q_fail "$(cat "$Q_OUT")"
+  quit_with_escape
+}
+
+# A display that goes away ends the program with a message, never a hang.
+case_lost_display() {
+  local n
+  for n in $(seq 140 160); do [ -e "/tmp/.X11-unix/X$n" ] || break; done
+  Xvfb ":$n" -screen 0 640x480x24 -nolisten tcp >/dev/null 2>&1 &
+  local server=$!
+  q_poll 5 test -e "/tmp/.X11-unix/X$n" || q_fail "no second display"
+  DISPLAY=":$n" "$Q_EXE" -q </dev/null >/dev/null 2>"$Q_TMP/stderr" &
+  Q_PID=$!
+  sleep 2
+  q_running || q_fail "ended before the display went: $(cat "$Q_TMP/stderr")"
+  kill "$server"
+  wait "$server"
+  q_wait_exit
+  [ "$Q_RC" != "still running" ] || q_fail "still running without its display"
+  [ "$Q_RC" != 0 ] || q_fail "exit code 0 without its display"
+  [ "$(grep -c . "$Q_TMP/stderr")" -eq 1 ] || q_fail "stderr: $(cat "$Q_TMP/stderr")"
+  grep -q 'connection to the X display was lost' "$Q_TMP/stderr" || q_fail "$(cat "$Q_TMP/stderr")"
+}
+
+# Without a display at all: a message and exit status 1.
+case_no_display() {
+  local rc=0
+  env -u DISPLAY "$Q_EXE" -q </dev/null >/dev/null 2>"$Q_TMP/stderr" || rc=$?
+  [ "$rc" -eq 1 ] || q_fail "exit code $rc"
+  grep -q 'cannot open the X display' "$Q_TMP/stderr" || q_fail "$(cat "$Q_TMP/stderr")"
 }
 
 window_titled() {

@@ -1,7 +1,8 @@
-# End-to-end helpers: start the real program under Wine on the test display,
-# drive it with real keystrokes, and look at it only from outside.
-# Needs DISPLAY, WINEPREFIX and QUARBLE_WINE (set up by scripts/test.sh),
-# and Q_EXE and Q_POKE (paths to quarble.exe and poke.exe).
+# End-to-end helpers: start the real program (under Wine, or the native one)
+# on the test display, drive it with real keystrokes, and look at it only
+# from outside. Needs DISPLAY, WINEPREFIX and QUARBLE_WINE (set up by
+# scripts/test.sh) for the Windows program, and Q_EXE and Q_POKE (paths to
+# the program and its poke: quarble.exe and poke.exe, or quarble and poke).
 
 Q_PID=""
 Q_WIN=""
@@ -33,13 +34,26 @@ q_poll() {
 }
 
 q_find_window() {
-  Q_WIN=$(xdotool search --onlyvisible --pid "$Q_PID" --classname '^quarble\.exe$' 2>/dev/null | head -n 1)
+  Q_WIN=$(xdotool search --onlyvisible --pid "$Q_PID" --classname "$(q_class)" 2>/dev/null | head -n 1)
   [ -n "$Q_WIN" ]
+}
+
+# Whether the program under test is the native one.
+q_native() {
+  case "$Q_EXE" in *.exe) return 1 ;; *) return 0 ;; esac
+}
+
+q_class() {
+  if q_native; then echo '^quarble$'; else echo '^quarble\.exe$'; fi
+}
+
+q_launch() {
+  if q_native; then "$Q_EXE" "$@"; else "$QUARBLE_WINE" "$Q_EXE" "$@"; fi
 }
 
 q_start() {
   Q_OUT="$Q_TMP/stdout"
-  "$QUARBLE_WINE" "$Q_EXE" "$@" </dev/null >"$Q_OUT" 2>/dev/null &
+  q_launch "$@" </dev/null >"$Q_OUT" 2>/dev/null &
   Q_PID=$!
   q_poll 30 q_find_window || q_fail "the window did not appear"
   q_poll 10 q_caption_is_set || q_fail "the window has no caption"
@@ -93,7 +107,11 @@ q_not_running() {
 }
 
 q_poke() {
-  "$QUARBLE_WINE" "$Q_POKE" "$@" </dev/null 2>/dev/null | tr -d '\r'
+  if q_native; then
+    "$Q_POKE" "$@" </dev/null 2>/dev/null
+  else
+    "$QUARBLE_WINE" "$Q_POKE" "$@" </dev/null 2>/dev/null | tr -d '\r'
+  fi
 }
 
 # q_shot FILE: a screenshot of the window as it is on screen.
