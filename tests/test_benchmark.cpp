@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/main_window.h"
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "bench/benchmark.h"
 #include "bench/frame_advance.h"
 #include "state/demo_state.h"
@@ -18,22 +21,10 @@ namespace {
 
 using BenchmarkTest = MainWindowTest;
 
-const DWORD kStartTick = 50000;
-
-std::string Caption(HWND window)
-{
-    char text[128] = "";
-    GetWindowTextA(window, text, sizeof text);
-    return text;
-}
-
-void Press(HWND window, char key)
-{
-    SendMessageA(window, WM_CHAR, (unsigned char)key, 0);
-}
+const Tick kStartTick = 50000;
 
 // One frame, msLater after the previous one.
-void Frame(HWND window, DWORD msLater)
+void Frame(Tick msLater)
 {
     FakeClock::now += msLater;
     AdvanceFrame();
@@ -49,13 +40,13 @@ struct RunRecord {
 // Advances frames until the benchmark rests on its results, the frames of a
 // state msPerFrame(state) ms apart; checks that each measurement ends on
 // exactly the call that reaches its frame count.
-RunRecord RunToResults(HWND window, DWORD (*msPerFrame)(int state))
+RunRecord RunToResults(Tick (*msPerFrame)(int state))
 {
     RunRecord record;
-    std::string caption = Caption(window);
+    std::string caption = Caption();
     while (demo.benchState != 98 && record.frames < 10000) {
         int before = demo.benchState;
-        Frame(window, msPerFrame(before));
+        Frame(msPerFrame(before));
         ++record.frames;
         record.callsInState[before] += 1;
         if (before == 3 || before == 13 || before == 23) {
@@ -64,8 +55,8 @@ RunRecord RunToResults(HWND window, DWORD (*msPerFrame)(int state))
             EXPECT_EQ(demo.benchState != before, timed == n)
                 << "state " << before << " after " << timed << " timed frames";
         }
-        if (Caption(window) != caption) {
-            caption = Caption(window);
+        if (Caption() != caption) {
+            caption = Caption();
             record.captions.push_back(caption);
         }
     }
@@ -73,13 +64,13 @@ RunRecord RunToResults(HWND window, DWORD (*msPerFrame)(int state))
     return record;
 }
 
-DWORD TenMs(int)
+Tick TenMs(int)
 {
     return 10;
 }
 
 // Different frame times per phase, so that the three figures differ.
-DWORD PhaseFrameMs(int state)
+Tick PhaseFrameMs(int state)
 {
     if (state >= 21)
         return 20;
@@ -93,7 +84,7 @@ TEST_F(BenchmarkTest, ShortRunTimesExactly500FramesAndShowsTheScore)
     UseFakeClock(kStartTick);
     CreateWindowOfClientSize(200, 120);
     for (int i = 0; i < 25; ++i)
-        Frame(window, 10);
+        Frame(10);
     ASSERT_STREQ("100", demo.resultLines[1]);
     demo.overlayMode = 1;
     demo.useVertexArrays = 1;
@@ -101,13 +92,13 @@ TEST_F(BenchmarkTest, ShortRunTimesExactly500FramesAndShowsTheScore)
     demo.textureMode = 1;
     demo.immediateMode = 1;
 
-    Press(window, 'b');
+    Press('b');
     EXPECT_EQ(1, demo.benchState);
-    Frame(window, 10);
+    Frame(10);
     EXPECT_EQ(2, demo.benchState);
-    EXPECT_EQ("Counting ...", Caption(window));
+    EXPECT_EQ("Counting ...", Caption());
     EXPECT_EQ(0, demo.overlayMode);
-    DWORD settleStart = FakeClock::now;
+    Tick settleStart = FakeClock::now;
     EXPECT_EQ(settleStart, demo.benchPhaseTick);
 
     FakeClock::now = settleStart + 1000;
@@ -117,11 +108,11 @@ TEST_F(BenchmarkTest, ShortRunTimesExactly500FramesAndShowsTheScore)
     AdvanceFrame();
     ASSERT_EQ(3, demo.benchState);
     EXPECT_EQ(demo.frameCount, demo.benchStartFrame);
-    DWORD measureStart = FakeClock::now;
+    Tick measureStart = FakeClock::now;
     EXPECT_EQ(measureStart, demo.benchPhaseTick);
 
     for (int i = 1; i < 500; ++i)
-        Frame(window, 9);
+        Frame(9);
     EXPECT_EQ(3, demo.benchState) << "499 frames are not yet 500";
     // 500 frames in 4,921 ms are 101.6 frames/s; at 121,024 triangles a
     // frame that is 12.3 million a second.
@@ -130,7 +121,7 @@ TEST_F(BenchmarkTest, ShortRunTimesExactly500FramesAndShowsTheScore)
     EXPECT_EQ(98, demo.benchState);
     EXPECT_FLOAT_EQ(500000.0f / 4921, demo.rateFrames);
     EXPECT_STREQ("12.3 Quarble Marks (M Tri/Sec)", demo.resultLines[0]);
-    EXPECT_EQ("12.3 Quarble Marks (M Tri/Sec)", Caption(window));
+    EXPECT_EQ("12.3 Quarble Marks (M Tri/Sec)", Caption());
     EXPECT_EQ(3, demo.overlayMode);
     EXPECT_STREQ("100", demo.resultLines[1]) << "the overlay keeps the last frame-rate sample";
 
@@ -142,22 +133,22 @@ TEST_F(BenchmarkTest, ShortRunTimesExactly500FramesAndShowsTheScore)
 
     // Resting on the results: nothing moves, no sample is taken.
     for (int i = 0; i < 60; ++i)
-        Frame(window, 10);
+        Frame(10);
     EXPECT_EQ(98, demo.benchState);
     EXPECT_STREQ("100", demo.resultLines[1]);
     EXPECT_EQ(3, demo.overlayMode);
 
     // Space leaves through 99 and the frame-rate counter starts over.
-    Press(window, ' ');
+    Press(' ');
     EXPECT_EQ(99, demo.benchState);
     EXPECT_EQ(0, demo.overlayMode);
-    Frame(window, 10);
+    Frame(10);
     EXPECT_EQ(0, demo.benchState);
     EXPECT_EQ(0, demo.frameCount);
     EXPECT_EQ(FakeClock::now, demo.fpsStartTick);
-    EXPECT_EQ("12.3 Quarble Marks (M Tri/Sec)", Caption(window)) << "the caption keeps the score";
+    EXPECT_EQ("12.3 Quarble Marks (M Tri/Sec)", Caption()) << "the caption keeps the score";
     for (int i = 0; i < 25; ++i)
-        Frame(window, 8);
+        Frame(8);
     EXPECT_STREQ("125", demo.resultLines[1]);
 }
 
@@ -165,7 +156,7 @@ TEST_F(BenchmarkTest, LongRunMeasuresThreeConfigurationsAndLeavesTheLast)
 {
     UseFakeClock(kStartTick);
     CreateWindowOfClientSize(200, 120);
-    Press(window, 'T');
+    Press('T');
     ASSERT_EQ(demo.listTextured, demo.currentList);
     demo.useVertexArrays = 1;
     demo.lightCount = 2;
@@ -174,8 +165,8 @@ TEST_F(BenchmarkTest, LongRunMeasuresThreeConfigurationsAndLeavesTheLast)
     demo.cullMode = 3;
     demo.overlayMode = 2;
 
-    Press(window, 'B');
-    Frame(window, 10);
+    Press('B');
+    Frame(10);
     EXPECT_EQ(2, demo.benchState);
     EXPECT_EQ(0, demo.useVertexArrays);
     EXPECT_EQ(demo.listPlain, demo.currentList);
@@ -184,7 +175,7 @@ TEST_F(BenchmarkTest, LongRunMeasuresThreeConfigurationsAndLeavesTheLast)
     EXPECT_EQ(0, demo.immediateMode);
     EXPECT_EQ(0, demo.overlayMode);
 
-    RunRecord run = RunToResults(window, PhaseFrameMs);
+    RunRecord run = RunToResults(PhaseFrameMs);
     std::vector<std::string> captions = {"DL TriStrips ...", "VA Triangles ...",
                                          "DL SphereMap 4 Lights ...",
                                          "6.05 SphereMap DL (TriStrips) 4 Lights"};
@@ -233,7 +224,7 @@ TEST_F(BenchmarkTest, EachPhaseConfiguresOnItsFirstCall)
     };
     for (const auto& p : phases) {
         while (demo.benchState != p.state && demo.benchState != 98)
-            Frame(window, 10);
+            Frame(10);
         ASSERT_EQ(p.state, demo.benchState);
         EXPECT_EQ(p.useVertexArrays, demo.useVertexArrays) << p.state;
         EXPECT_EQ(demo.*p.list, demo.currentList) << "wireframe draws its list, " << p.state;
@@ -248,7 +239,7 @@ TEST_F(BenchmarkTest, SettleEndsOnlyWhenTheTickIsPastOneSecondInSignedTerms)
 {
     UseFakeClock(kStartTick);
     CreateWindowOfClientSize(200, 120);
-    struct { DWORD phaseTick, now; bool ends; } cases[] = {
+    struct { Tick phaseTick, now; bool ends; } cases[] = {
         {5000, 6000, false},
         {5000, 6001, true},
         {5000, 4000, false},
@@ -271,9 +262,9 @@ TEST_F(BenchmarkTest, MeasurementOfNoMeasurableTimeShowsAFiniteFigure)
 {
     UseFakeClock(kStartTick);
     CreateWindowOfClientSize(200, 120);
-    Press(window, 'b');
+    Press('b');
     while (demo.benchState != 3)
-        Frame(window, 10);
+        Frame(10);
     for (int i = 0; i < 500; ++i)
         AdvanceFrame();
     ASSERT_EQ(98, demo.benchState);
@@ -281,8 +272,8 @@ TEST_F(BenchmarkTest, MeasurementOfNoMeasurableTimeShowsAFiniteFigure)
     EXPECT_EQ(500000.0f, demo.rateFrames) << "counted as one millisecond";
     EXPECT_STREQ("6.05e+04 Quarble Marks (M Tri/Sec)", demo.resultLines[0]);
 
-    Press(window, 'B');
-    RunRecord run = RunToResults(window, [](int state) -> DWORD { return state == 23 ? 0 : 10; });
+    Press('B');
+    RunRecord run = RunToResults([](int state) -> Tick { return state == 23 ? 0 : 10; });
     EXPECT_EQ(250000.0f, demo.rateSphereMap);
     EXPECT_STREQ("3.03e+04 SphereMap DL (TriStrips) 4 Lights", demo.resultLines[3]);
 }
@@ -291,21 +282,21 @@ TEST_F(BenchmarkTest, SpaceDuringAMeasurementAbortsWithoutAScore)
 {
     UseFakeClock(kStartTick);
     CreateWindowOfClientSize(200, 120);
-    Press(window, 'B');
+    Press('B');
     while (demo.benchState != 13)
-        Frame(window, 10);
+        Frame(10);
     for (int i = 0; i < 100; ++i)
-        Frame(window, 10);
+        Frame(10);
     ASSERT_EQ(13, demo.benchState);
     std::string line1 = demo.resultLines[1];
 
-    Press(window, ' ');
+    Press(' ');
     EXPECT_EQ(99, demo.benchState);
-    Frame(window, 10);
+    Frame(10);
     EXPECT_EQ(0, demo.benchState);
     EXPECT_EQ(0, demo.frameCount);
     EXPECT_EQ(FakeClock::now, demo.fpsStartTick);
-    EXPECT_EQ("VA Triangles ...", Caption(window)) << "the interrupted phase's caption stays";
+    EXPECT_EQ("VA Triangles ...", Caption()) << "the interrupted phase's caption stays";
     EXPECT_STREQ("", demo.resultLines[2]) << "no figure for the interrupted phase";
     EXPECT_EQ(line1, demo.resultLines[1]);
     EXPECT_EQ(1, demo.useVertexArrays) << "the begun phase's settings stay";
@@ -316,28 +307,21 @@ TEST_F(BenchmarkTest, BPressedDuringARunStartsOverFromStateOne)
 {
     UseFakeClock(kStartTick);
     CreateWindowOfClientSize(200, 120);
-    Press(window, 'B');
+    Press('B');
     while (demo.benchState != 13)
-        Frame(window, 10);
-    Press(window, 'b');
+        Frame(10);
+    Press('b');
     EXPECT_EQ(1, demo.benchState);
-    Frame(window, 10);
+    Frame(10);
     EXPECT_EQ(2, demo.benchState);
-    EXPECT_EQ("Counting ...", Caption(window));
+    EXPECT_EQ("Counting ...", Caption());
     EXPECT_EQ(FakeClock::now, demo.benchPhaseTick);
     EXPECT_EQ(1, demo.useVertexArrays) << "a short run changes no setting";
 
-    Press(window, 'B');
-    RunRecord run = RunToResults(window, TenMs);
+    Press('B');
+    RunRecord run = RunToResults(TenMs);
     EXPECT_EQ(5, demo.overlayMode);
     EXPECT_EQ(1, run.callsInState[1]);
-}
-
-// Ends the message loop from a timer, after it has had time to render.
-void CALLBACK PressEscapeLater(HWND, UINT, UINT_PTR timer, DWORD)
-{
-    KillTimer(nullptr, timer);
-    PostMessageA(demo.shell.mainWindow, WM_CHAR, 0x1B, 0);
 }
 
 TEST_F(BenchmarkTest, ABenchmarkAdvancesOnlyWhileAnimating)
@@ -347,12 +331,12 @@ TEST_F(BenchmarkTest, ABenchmarkAdvancesOnlyWhileAnimating)
         SCOPED_TRACE(animate ? "animating" : "paused");
         ResetDemoState();
         CreateWindowOfClientSize(200, 120);
-        Press(window, 'b');
+        Press('b');
         if (!animate)
-            Press(window, 'a');
+            Press('a');
         ASSERT_EQ(animate, demo.animate);
-        SetTimer(nullptr, 0, 300, PressEscapeLater);
-        EXPECT_EQ(0, RunMessageLoop());
+        // Esc ends the loop after it has had time to render.
+        EXPECT_EQ(0, RunMainLoopWithEscapeAfter(300));
         if (animate) {
             EXPECT_GT(demo.frameCount, 0);
             EXPECT_EQ(2, demo.benchState) << "started, settling on a clock that stands still";
@@ -369,51 +353,40 @@ std::string GlString(GLenum name)
     return text ? text : "(none)";
 }
 
-// Reads what has arrived in a pipe so far.
-std::string Drain(HANDLE pipe)
-{
-    std::string text;
-    DWORD available = 0;
-    while (PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr) && available > 0) {
-        char buffer[512];
-        DWORD got = 0;
-        if (!ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) || got == 0)
-            break;
-        text.append(buffer, got);
-    }
-    return text;
-}
-
 TEST_F(BenchmarkTest, ResultsAreWrittenToStandardOutputWhenThereIsOne)
 {
     UseFakeClock(kStartTick);
     CreateWindowOfClientSize(200, 120);
-    HANDLE read = nullptr, write = nullptr;
-    ASSERT_TRUE(CreatePipe(&read, &write, nullptr, 0));
-    HANDLE saved = GetStdHandle(STD_OUTPUT_HANDLE);
-    SetStdHandle(STD_OUTPUT_HANDLE, write);
-    // Nothing reads the pipe until a run is over, as with a parent that
-    // collects the output at the end: writing must not wait for a reader.
-    Press(window, 'b');
-    RunToResults(window, TenMs);
-    std::string shortRun = Drain(read);
-    Press(window, 'B');
-    RunToResults(window, PhaseFrameMs);
-    std::string longRun = Drain(read);
+    std::string shortRun, longRun, withoutOutput;
+    {
+        StandardOutputCapture output;
+        ASSERT_TRUE(output.Ok());
+        // Nothing reads the pipe until a run is over, as with a parent that
+        // collects the output at the end: writing must not wait for a reader.
+        Press('b');
+        RunToResults(TenMs);
+        shortRun = output.Drain();
+        Press('B');
+        RunToResults(PhaseFrameMs);
+        longRun = output.Drain();
 
-    // Without a standard output the results only go to the screen.
-    SetStdHandle(STD_OUTPUT_HANDLE, nullptr);
-    Press(window, 'b');
-    RunToResults(window, TenMs);
-    SetStdHandle(STD_OUTPUT_HANDLE, saved);
-    CloseHandle(write);
-    CloseHandle(read);
+        // Without a standard output the results only go to the screen.
+        output.Remove();
+        Press('b');
+        RunToResults(TenMs);
+        withoutOutput = output.Drain();
+    }
 
     // Each run's lines follow one line that says what produced them.
+#ifdef _WIN32
+    const std::string kBuildName = sizeof(void*) == 8 ? "win64" : "win32";
+#else
+    const std::string kBuildName = "linux";
+#endif
     std::string header = std::string("# renderer: ") + GlString(GL_RENDERER) +
                          " | vendor: " + GlString(GL_VENDOR) + " | version: " +
                          GlString(GL_VERSION) + " | client: 200x120 | spheres: 20 | build: " +
-                         (sizeof(void*) == 8 ? "win64" : "win32") + "\n";
+                         kBuildName + "\n";
     EXPECT_NE(std::string::npos, header.find("llvmpipe")) << header;
     EXPECT_EQ(header + "12.1 Quarble Marks (M Tri/Sec)\n", shortRun);
     EXPECT_EQ(header +
@@ -422,7 +395,8 @@ TEST_F(BenchmarkTest, ResultsAreWrittenToStandardOutputWhenThereIsOne)
               "15.1 Vertex Array (Triangles)\n"
               "6.05 SphereMap DL (TriStrips) 4 Lights\n",
               longRun);
-    EXPECT_EQ("12.1 Quarble Marks (M Tri/Sec)", Caption(window));
+    EXPECT_EQ("", withoutOutput) << "nothing reached the pipe without a standard output";
+    EXPECT_EQ("12.1 Quarble Marks (M Tri/Sec)", Caption());
 }
 
 // ---------------------------------------------------------------- The program itself
@@ -451,6 +425,56 @@ TEST(FigureFormat, AcceptsOnlyAThreeDigitFigureBeforeTheText)
     EXPECT_FALSE(IsFigureThen("Counting ...", suffix));
     EXPECT_FALSE(IsFigureThen("12.3 Quarble Marks", suffix));
     EXPECT_FALSE(IsFigureThen("0" + suffix, suffix));
+}
+
+// Whether line is the run header: the six named fields in order, each filled.
+bool IsRunHeader(const std::string& line)
+{
+    static const char* const names[] = {"renderer", "vendor", "version",
+                                        "client",   "spheres", "build"};
+    if (line.compare(0, 2, "# ") != 0)
+        return false;
+    std::string rest = line.substr(2) + " | ";
+    for (const char* name : names) {
+        std::string prefix = std::string(name) + ": ";
+        size_t end = rest.find(" | ");
+        if (rest.compare(0, prefix.size(), prefix) != 0 || end <= prefix.size())
+            return false;
+        rest = rest.substr(end + 3);
+    }
+    return rest.empty();
+}
+
+TEST(FigureFormat, RunHeaderHasSixFilledFieldsInOrder)
+{
+    EXPECT_TRUE(IsRunHeader("# renderer: r | vendor: v | version: 1 | client: 2x3 | "
+                            "spheres: 20 | build: win64"));
+    EXPECT_FALSE(IsRunHeader("# renderer:  | vendor: v | version: 1 | client: 2x3 | "
+                             "spheres: 20 | build: win64"));
+    EXPECT_FALSE(IsRunHeader("# vendor: v | renderer: r | version: 1 | client: 2x3 | "
+                             "spheres: 20 | build: win64"));
+    EXPECT_FALSE(IsRunHeader("# renderer: r | vendor: v | version: 1 | client: 2x3 | "
+                             "spheres: 20"));
+    EXPECT_FALSE(IsRunHeader("Quarble Marks (M Tri/Sec)"));
+}
+
+// The real program run from here, with the window system's own process
+// and pipe calls.
+#ifdef _WIN32
+
+// Reads what has arrived in a pipe so far.
+std::string Drain(HANDLE pipe)
+{
+    std::string text;
+    DWORD available = 0;
+    while (PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr) && available > 0) {
+        char buffer[512];
+        DWORD got = 0;
+        if (!ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) || got == 0)
+            break;
+        text.append(buffer, got);
+    }
+    return text;
 }
 
 // The built program sits one folder above the test programs.
@@ -618,37 +642,6 @@ std::vector<std::string> Progress(const std::vector<std::string>& seen)
     return progress;
 }
 
-// Whether line is the run header: the six named fields in order, each filled.
-bool IsRunHeader(const std::string& line)
-{
-    static const char* const names[] = {"renderer", "vendor", "version",
-                                        "client",   "spheres", "build"};
-    if (line.compare(0, 2, "# ") != 0)
-        return false;
-    std::string rest = line.substr(2) + " | ";
-    for (const char* name : names) {
-        std::string prefix = std::string(name) + ": ";
-        size_t end = rest.find(" | ");
-        if (rest.compare(0, prefix.size(), prefix) != 0 || end <= prefix.size())
-            return false;
-        rest = rest.substr(end + 3);
-    }
-    return rest.empty();
-}
-
-TEST(FigureFormat, RunHeaderHasSixFilledFieldsInOrder)
-{
-    EXPECT_TRUE(IsRunHeader("# renderer: r | vendor: v | version: 1 | client: 2x3 | "
-                            "spheres: 20 | build: win64"));
-    EXPECT_FALSE(IsRunHeader("# renderer:  | vendor: v | version: 1 | client: 2x3 | "
-                             "spheres: 20 | build: win64"));
-    EXPECT_FALSE(IsRunHeader("# vendor: v | renderer: r | version: 1 | client: 2x3 | "
-                             "spheres: 20 | build: win64"));
-    EXPECT_FALSE(IsRunHeader("# renderer: r | vendor: v | version: 1 | client: 2x3 | "
-                             "spheres: 20"));
-    EXPECT_FALSE(IsRunHeader("Quarble Marks (M Tri/Sec)"));
-}
-
 TEST(Program, ShortSwitchEndsWithTheScoreInTheCaptionAndOnStandardOutput)
 {
     ProgramRun run("-b");
@@ -687,5 +680,7 @@ TEST(Program, LongSwitchEndsWithThreeFiguresInTheCaptionAndOnStandardOutput)
     EXPECT_TRUE(IsFigureThen(lines[3], " Vertex Array (Triangles)")) << lines[3];
     EXPECT_EQ(caption, lines[4]);
 }
+
+#endif  // _WIN32
 
 }  // namespace

@@ -15,11 +15,11 @@ namespace {
 
 using FrameAdvanceTest = MainWindowTest;
 
-const DWORD kStartTick = 1000;
+const Tick kStartTick = 1000;
 
 // Runs the frames up to the next sample of the current interval; the clock
 // moves only for the last one, which sees elapsedMs since the last sample.
-void AdvanceToSample(HWND window, DWORD elapsedMs)
+void AdvanceToSample(Tick elapsedMs)
 {
     for (int i = 1; i < demo.fpsInterval; ++i)
         AdvanceFrame();
@@ -102,9 +102,9 @@ TEST_F(FrameAdvanceTest, SamplesComeAtMultiplesOfTheInterval)
     std::vector<Sample> samples;
     for (int frame = 1; frame <= 100; ++frame) {
         if (frame == 61 || frame == 71)
-            SendMessageA(window, WM_CHAR, '!', 0);
+            Press('!');
         FakeClock::now += 4;
-        DWORD before = demo.fpsStartTick;
+        Tick before = demo.fpsStartTick;
         AdvanceFrame();
         if (demo.fpsStartTick != before) {
             EXPECT_EQ(FakeClock::now, demo.fpsStartTick);
@@ -131,7 +131,7 @@ TEST_F(FrameAdvanceTest, SampleTextIsFramesOrMillionsOfTrianglesPerSecond)
     CreateWindowOfClientSize(200, 120);
     // 12, 20 and 32 spheres a ring draw nominally 73,408, 121,024 and
     // 192,448 triangles a frame.
-    struct { int spheres; int overlayMode; DWORD elapsedMs; const char* text; } cases[] = {
+    struct { int spheres; int overlayMode; Tick elapsedMs; const char* text; } cases[] = {
         {20, 0, 250, "100"},
         {20, 1, 246, "102"},
         {20, 2, 246, "12.3 M Tri/Sec"},
@@ -144,7 +144,7 @@ TEST_F(FrameAdvanceTest, SampleTextIsFramesOrMillionsOfTrianglesPerSecond)
     for (const auto& c : cases) {
         demo.sphereCount = c.spheres;
         demo.overlayMode = c.overlayMode;
-        AdvanceToSample(window, c.elapsedMs);
+        AdvanceToSample(c.elapsedMs);
         EXPECT_STREQ(c.text, demo.resultLines[1]) << c.spheres << " spheres, " << c.elapsedMs;
         EXPECT_FLOAT_EQ(25000.0f / c.elapsedMs, demo.rateFrames);
     }
@@ -155,9 +155,9 @@ TEST_F(FrameAdvanceTest, OverlayModeChangesTheTextOnlyAtTheNextSample)
     UseFakeClock(kStartTick);
     CreateWindowOfClientSize(200, 120);
     demo.overlayMode = 1;
-    AdvanceToSample(window, 250);
+    AdvanceToSample(250);
     EXPECT_STREQ("100", demo.resultLines[1]);
-    SendMessageA(window, WM_CHAR, ' ', 0);
+    Press(' ');
     ASSERT_EQ(2, demo.overlayMode);
     for (int i = 0; i < 24; ++i)
         AdvanceFrame();
@@ -171,16 +171,16 @@ TEST_F(FrameAdvanceTest, SampleOverNoMeasurableTimeIsSkipped)
 {
     UseFakeClock(kStartTick);
     CreateWindowOfClientSize(200, 120);
-    AdvanceToSample(window, 200);
+    AdvanceToSample(200);
     ASSERT_STREQ("125", demo.resultLines[1]);
-    DWORD lastSample = demo.fpsStartTick;
+    Tick lastSample = demo.fpsStartTick;
 
-    AdvanceToSample(window, 0);
+    AdvanceToSample(0);
     EXPECT_STREQ("125", demo.resultLines[1]);
     EXPECT_EQ(lastSample, demo.fpsStartTick);
     EXPECT_EQ(125.0f, demo.rateFrames);
 
-    SendMessageA(window, WM_CHAR, '!', 0);
+    Press('!');
     ASSERT_EQ(1, demo.fpsInterval);
     for (int i = 0; i < 5; ++i)
         AdvanceFrame();
@@ -210,7 +210,7 @@ TEST_F(FrameAdvanceTest, StatusExpiresOnTheFirstIdleFrameAtItsTick)
     // While a benchmark rests on its results nothing expires and no sample
     // is taken; the first idle frame after it has left expires the status.
     UpdateStatusText();
-    DWORD until = demo.statusUntil;
+    Tick until = demo.statusUntil;
     demo.benchState = 98;
     snprintf(demo.resultLines[1], kTextLineLength, "kept");
     FakeClock::now += 10000;

@@ -1,9 +1,6 @@
 // The sphere mesh and its index lists, the four ways of drawing it, and the
 // lights, checked on a real context: vertices by their bits, drawn geometry
 // through feedback mode, display lists through rendered pixels.
-#include <windows.h>
-#include <GL/gl.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -15,12 +12,20 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "input/keyboard.h"
 #include "geometry/sphere_draw.h"
 #include "geometry/sphere_mesh.h"
 #include "render/lights.h"
 #include "state/demo_state.h"
 #include "support/gl_fixture.h"
+
+#ifndef _WIN32
+#include "support/allocation_wrappers.h"
+#endif
 
 namespace {
 
@@ -336,6 +341,7 @@ void ExpectSameMesh(const MeshCopy& a, const MeshCopy& b)
     EXPECT_EQ(a.arrayBase, b.arrayBase);
 }
 
+#ifdef _WIN32
 // Counts the program's own calls of every allocator it imports, by pointing
 // its import table entries at counting wrappers while an instance lives.
 // Product code can reach the heap only through those entries (operator new
@@ -471,6 +477,34 @@ LPVOID(WINAPI* AllocationCounter::realHeapReAlloc)(HANDLE, DWORD, LPVOID, SIZE_T
 HLOCAL(WINAPI* AllocationCounter::realLocalAlloc)(UINT, SIZE_T);
 HGLOBAL(WINAPI* AllocationCounter::realGlobalAlloc)(UINT, SIZE_T);
 LPVOID(WINAPI* AllocationCounter::realVirtualAlloc)(LPVOID, SIZE_T, DWORD, DWORD);
+#else
+// Counts the program's own calls of the allocator while an instance lives,
+// through the wrappers the test program is linked with. Product code reaches
+// the heap only through those references (operator new among them), so a
+// count of zero over a drawing path is proof, not a sample.
+class AllocationCounter {
+public:
+    AllocationCounter() : start_(AllocatorCallsSoFar()) {}
+    long Calls() const { return AllocatorCallsSoFar() - start_ - probes_; }
+    // Whether calls of function from here really pass the counter; the
+    // look costs one call, which Calls() leaves out.
+    bool Hooked(const char* function)
+    {
+        if (strcmp(function, "malloc") != 0)
+            return false;
+        long before = AllocatorCallsSoFar();
+        void* volatile block = malloc(8);
+        bool seen = AllocatorCallsSoFar() == before + 1;
+        free(block);
+        probes_ += AllocatorCallsSoFar() - before;
+        return seen;
+    }
+
+private:
+    long start_;
+    long probes_ = 0;
+};
+#endif
 
 void SetPath(int arrays, int immediate, int wireframe, int textureMode)
 {

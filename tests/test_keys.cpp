@@ -58,6 +58,19 @@ std::unique_ptr<DemoState> Snapshot()
     return copy;
 }
 
+// The rectangle the shell keeps for restoring the window from its small size.
+void CopySavedRectangle(ShellState& to, const ShellState& from)
+{
+#ifdef _WIN32
+    to.savedRect = from.savedRect;
+#else
+    to.savedX = from.savedX;
+    to.savedY = from.savedY;
+    to.savedWidth = from.savedWidth;
+    to.savedHeight = from.savedHeight;
+#endif
+}
+
 void Toggle(int& flag)
 {
     flag = flag ? 0 : 1;
@@ -118,7 +131,7 @@ const KeyRow kKeyTable[] = {
     {"Nn", true, [](DemoState& e) { Toggle(e.arrayNormals); }},
     {"Qq", false, [](DemoState& e) {
          Toggle(e.smallWindow);
-         e.shell.savedRect = demo.shell.savedRect;
+         CopySavedRectangle(e.shell, demo.shell);
          e.clientWidth = demo.clientWidth;
          e.clientHeight = demo.clientHeight;
      }},
@@ -158,14 +171,9 @@ bool InKeyTable(int code)
     return false;
 }
 
-const DWORD kPressTick = 5000;
+const Tick kPressTick = 5000;
 
 using KeyTest = MainWindowTest;
-
-void Press(HWND window, WPARAM code)
-{
-    SendMessageA(window, WM_CHAR, code, 0);
-}
 
 TEST_F(KeyTest, EveryKeyOfTheTableChangesItsFieldsAndNothingElse)
 {
@@ -179,7 +187,7 @@ TEST_F(KeyTest, EveryKeyOfTheTableChangesItsFieldsAndNothingElse)
                 SCOPED_TRACE(std::string("key '") + *k + "' press " + std::to_string(press + 1));
                 demo.statusUntil = 0;
                 std::unique_ptr<DemoState> expected = Snapshot();
-                Press(window, (unsigned char)*k);
+                Press((unsigned char)*k);
                 row.apply(*expected);
                 if (row.refresh) {
                     EXPECT_EQ(kPressTick + 2000, demo.statusUntil) << "status refreshed";
@@ -206,26 +214,26 @@ TEST_F(KeyTest, CodesOutsideTheTableDoNothing)
         if (code == 0x1B || InKeyTable(code))
             continue;
         std::unique_ptr<DemoState> before = Snapshot();
-        Press(window, code);
+        Press(code);
         EXPECT_EQ("", ChangedFields(*before, demo)) << "code 0x" << std::hex << code;
         ++tried;
     }
     EXPECT_EQ(256 - 1 - 47, tried) << "the table names 47 codes besides Esc";
-    EXPECT_TRUE(IsWindow(window));
+    EXPECT_TRUE(MainWindowIsOpen());
 
     // Only the low byte counts, taken as a signed character: 'C' with bit 7
     // set is no 'C', but with higher bits of wParam set it is.
-    Press(window, 0x80 | 'C');
+    Press(0x80 | 'C');
     EXPECT_EQ(1, demo.cullMode);
-    Press(window, 0x100 | 'C');
+    Press(0x100 | 'C');
     EXPECT_EQ(2, demo.cullMode);
 }
 
 TEST_F(KeyTest, EscapeDestroysTheWindowAndQuitsWithZero)
 {
     CreateWindowOfClientSize(200, 120);
-    Press(window, 0x1B);
-    EXPECT_FALSE(IsWindow(window));
+    Press(0x1B);
+    EXPECT_FALSE(MainWindowIsOpen());
     EXPECT_EQ(0, PumpMessages());
 }
 
@@ -237,18 +245,18 @@ TEST_F(KeyTest, SpeedClimbsThirteenRungsAndComesBackToExactlyOne)
     for (int k = 1; k < 14; ++k)
         rungs[k] = rungs[k - 1] * 1.2f;
     for (int k = 1; k <= 13; ++k) {
-        Press(window, 'S');
+        Press('S');
         EXPECT_EQ(rungs[k], demo.speed) << k;
     }
     EXPECT_NEAR(10.699326f, demo.speed, 1e-5f);
-    Press(window, 'S');
+    Press('S');
     EXPECT_EQ(rungs[13], demo.speed) << "the top rung holds";
     for (int k = 12; k >= 0; --k) {
-        Press(window, 's');
+        Press('s');
         EXPECT_EQ(rungs[k], demo.speed) << "each step down lands on the rung below";
     }
     EXPECT_EQ(1.0f, demo.speed);
-    Press(window, 's');
+    Press('s');
     EXPECT_EQ(1.0f, demo.speed);
 }
 
@@ -256,12 +264,12 @@ TEST_F(KeyTest, HoldingPlusOrMinusStopsAtTheSphereLimits)
 {
     CreateWindowOfClientSize(200, 120);
     for (int i = 0; i < 20; ++i)
-        Press(window, '+');
+        Press('+');
     EXPECT_EQ(32, demo.sphereCount);
     EXPECT_EQ(32, demo.ringSlots);
     EXPECT_EQ(0, demo.fontListsPending);
     for (int i = 0; i < 30; ++i)
-        Press(window, '-');
+        Press('-');
     EXPECT_EQ(12, demo.sphereCount);
     EXPECT_EQ(12, demo.ringSlots);
     EXPECT_TRUE(glIsList(demo.listTextured));
@@ -277,7 +285,7 @@ TEST_F(KeyTest, LightCountStopsAtZeroAndFourYetRefreshesTheStatusThere)
     };
     for (const auto& p : presses) {
         demo.statusUntil = 0;
-        Press(window, p.key);
+        Press(p.key);
         EXPECT_EQ(p.count, demo.lightCount) << p.key;
         EXPECT_EQ(kPressTick + 2000, demo.statusUntil) << p.key << " to " << p.count;
     }
@@ -290,7 +298,7 @@ TEST_F(KeyTest, CullCyclesBackFrontBothNoneBack)
     const int expected[] = {2, 3, 0, 1, 2};
     EXPECT_EQ(1, demo.cullMode);
     for (int i = 0; i < 5; ++i) {
-        Press(window, i % 2 ? 'c' : 'C');
+        Press(i % 2 ? 'c' : 'C');
         EXPECT_EQ(expected[i], demo.cullMode) << i;
     }
 }
@@ -305,7 +313,7 @@ TEST_F(KeyTest, LightKindAlternatesAndIsAppliedToTheLights)
         {'K', 0, 180.0f, "1 Infinite Lights"},
     };
     for (const auto& s : steps) {
-        Press(window, s.key);
+        Press(s.key);
         EXPECT_EQ(s.kind, demo.lightKind);
         EXPECT_STREQ(s.line, demo.statusLines[1]);
         for (int n = 0; n < 4; ++n) {
@@ -331,7 +339,7 @@ TEST_F(KeyTest, TextureAndWireframeKeysPickTheSphereList)
         {'w', 2, 0, &DemoState::listPlain},
     };
     for (const auto& s : steps) {
-        Press(window, s.key);
+        Press(s.key);
         EXPECT_EQ(s.textureMode, demo.textureMode) << s.key;
         EXPECT_EQ(s.wireframe, demo.wireframe) << s.key;
         EXPECT_EQ(demo.*s.list, demo.currentList) << s.key << " to mode " << s.textureMode;
@@ -346,11 +354,11 @@ TEST_F(KeyTest, RangeKeyWithoutTheExtensionOnlyRefreshesTheStatus)
         GTEST_SKIP() << "this GL offers the vertex-array-range extension";
     for (char key : {'R', 'r'}) {
         demo.statusUntil = 0;
-        Press(window, key);
+        Press(key);
         EXPECT_EQ(0, demo.varEnabled);
         EXPECT_EQ(demo.systemBlock, demo.arrayBase);
         EXPECT_EQ(kPressTick + 2000, demo.statusUntil);
-        EXPECT_EQ(demo.shell.glContext, wglGetCurrentContext()) << "no rebinding without the extension";
+        EXPECT_EQ(ProgramGlContext(), CurrentGlContext()) << "no rebinding without the extension";
     }
 }
 
@@ -358,14 +366,14 @@ TEST_F(KeyTest, SpaceCyclesTheOverlayOrStopsABenchmark)
 {
     CreateWindowOfClientSize(200, 120);
     for (int expected : {1, 2, 0, 1}) {
-        Press(window, ' ');
+        Press(' ');
         EXPECT_EQ(expected, demo.overlayMode);
         EXPECT_EQ(0, demo.benchState);
     }
     for (int state : {1, 2, 3, 13, 23, 98, 99}) {
         demo.benchState = state;
         demo.overlayMode = 5;
-        Press(window, ' ');
+        Press(' ');
         EXPECT_EQ(99, demo.benchState) << state;
         EXPECT_EQ(0, demo.overlayMode) << state;
     }
@@ -376,16 +384,16 @@ TEST_F(KeyTest, KeysActDuringABenchmarkButShowNoStatus)
     UseFakeClock(kPressTick);
     CreateWindowOfClientSize(200, 120);
     demo.benchState = 13;
-    Press(window, 'C');
-    Press(window, 'L');
-    Press(window, 'W');
+    Press('C');
+    Press('L');
+    Press('W');
     EXPECT_EQ(2, demo.cullMode);
     EXPECT_EQ(2, demo.lightCount);
     EXPECT_EQ(demo.listWire, demo.currentList);
     EXPECT_EQ(0u, demo.statusUntil);
     EXPECT_STREQ("", demo.statusLines[0]);
 
-    Press(window, 'b');
+    Press('b');
     EXPECT_EQ(1, demo.benchState) << "b restarts a running benchmark";
     EXPECT_EQ(1, demo.benchKind);
 }

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/gl_binding.h"
 #include "bench/overlay.h"
 #include "render/frame.h"
 #include "state/demo_state.h"
@@ -86,7 +85,7 @@ TEST_F(OverlayTest, StatusIsShownForTwoSecondsFromEachCallAndNeverDuringABenchma
 
     for (int state : {1, 2, 3, 13, 23, 98, 99}) {
         demo.benchState = state;
-        for (DWORD until : {0u, 3500u}) {
+        for (Tick until : {0u, 3500u}) {
             demo.statusUntil = until;
             demo.cullMode = 0;
             demo.lightCount = 3;
@@ -100,7 +99,7 @@ TEST_F(OverlayTest, StatusIsShownForTwoSecondsFromEachCallAndNeverDuringABenchma
     }
 }
 
-void APIENTRY RecordRange(GLsizei, const GLvoid*)
+void QUARBLE_GL_ENTRY RecordRange(GLsizei, const GLvoid*)
 {
     ADD_FAILURE() << "no range is handed over without driver memory";
 }
@@ -131,31 +130,29 @@ TEST_F(OverlayTest, RangeQueryRunsOnTheContextAndBindsItWhenNoneIsCurrent)
     ClearGlErrors();
     UpdateStatusText();
     EXPECT_STREQ("Vertex Array Range (Invalid)", demo.statusLines[2]);
-    EXPECT_EQ(demo.shell.glContext, wglGetCurrentContext()) << "a current context stays current";
+    EXPECT_EQ(ProgramGlContext(), CurrentGlContext()) << "a current context stays current";
     EXPECT_EQ((GLenum)GL_INVALID_ENUM, glGetError()) << "the query reached the GL";
 
-    HDC dc = GetDC(window);
-    UnbindContext(dc);
-    ASSERT_EQ(nullptr, wglGetCurrentContext());
+    MakeNoContextCurrent();
+    ASSERT_EQ(nullptr, CurrentGlContext());
     demo.statusLines[2][0] = '\0';
     UpdateStatusText();
     EXPECT_STREQ("Vertex Array Range (Invalid)", demo.statusLines[2]);
-    EXPECT_EQ(nullptr, wglGetCurrentContext()) << "bound for the query only";
-    BindContext(dc);
-    ReleaseDC(window, dc);
+    EXPECT_EQ(nullptr, CurrentGlContext()) << "bound for the query only";
+    MakeProgramContextCurrent();
     EXPECT_EQ((GLenum)GL_INVALID_ENUM, glGetError()) << "the query ran on the program's context";
 
     // The R key toggles the range and refreshes right after the toggle has
     // left no context current.
     UseFakeClock(4000);
-    SendMessageA(window, WM_CHAR, 'R', 0);
+    Press('R');
     EXPECT_EQ(0, demo.varEnabled);
     EXPECT_STREQ("Vertex Array", demo.statusLines[2]);
-    SendMessageA(window, WM_CHAR, 'r', 0);
+    Press('r');
     EXPECT_EQ(1, demo.varEnabled);
     EXPECT_STREQ("Vertex Array Range (Invalid)", demo.statusLines[2]);
     EXPECT_EQ(6000u, demo.statusUntil);
-    EXPECT_EQ(nullptr, wglGetCurrentContext());
+    EXPECT_EQ(nullptr, CurrentGlContext());
 }
 
 // ---------------------------------------------------------------- Drawing
@@ -164,7 +161,7 @@ TEST_F(OverlayTest, RangeQueryRunsOnTheContextAndBindsItWhenNoneIsCurrent)
 // test, so that only the overlay leaves anything but the clear colour.
 class DrawnFrame {
 public:
-    DrawnFrame(HWND window, int width, int height) : width_(width), height_(height)
+    DrawnFrame(int width, int height) : width_(width), height_(height)
     {
         demo.alphaTestNever = 1;
         demo.doubleBuffer = 0;
@@ -234,9 +231,8 @@ double LineStepOfHalfHeight(int width, int height)
     return 3.0 / halfHeight * 12.0 / height / halfHeight;
 }
 
-// Glyphs of the default font reach about 11 rows above the baseline and 3 below.
-const int kAscent = 11;
-const int kDescent = 3;
+// How far the glyphs of the shell's font reach above and below the
+// baseline comes from the fixture, once the window is there.
 
 TEST_F(OverlayTest, StatusLinesAreDrawnWhiteDownTheTopLeft)
 {
@@ -245,11 +241,14 @@ TEST_F(OverlayTest, StatusLinesAreDrawnWhiteDownTheTopLeft)
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         ResetDemoState();
         CreateWindowOfClientSize(c.width, c.height);
+        const int kAscent = GlyphAscent();
+        const int kDescent = GlyphDescent();
+        ASSERT_GT(kAscent, 0);
         demo.fogMode = c.fog;
         UpdateStatusText();
         demo.overlayMode = 1;
         snprintf(demo.resultLines[1], kTextLineLength, "hidden by the status");
-        DrawnFrame frame(window, c.width, c.height);
+        DrawnFrame frame(c.width, c.height);
         EXPECT_EQ(0, frame.Stray(c.fog ? kFogPixel : 0)) << "text stays white in fog";
 
         double step = LineStepOfHalfHeight(c.width, c.height);
@@ -272,8 +271,7 @@ TEST_F(OverlayTest, StatusLinesAreDrawnWhiteDownTheTopLeft)
         }
         EXPECT_EQ(0, frame.WhiteInRows((int)base + kDescent, c.height))
             << "nothing below the status block";
-        DestroyWindow(window);
-        PumpMessages();
+        DestroyMainWindowNow();
     }
 }
 
@@ -296,6 +294,9 @@ bool HasInk(const Glyph& glyph)
 
 Glyph DrawGlyph(GLuint list)
 {
+    // Inside the window, whatever viewport the context was given at creation
+    // (the window system's size of the window then, before the test's).
+    glViewport(0, 0, demo.clientWidth, demo.clientHeight);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
@@ -322,12 +323,10 @@ Glyph DrawGlyph(GLuint list)
 TEST_F(OverlayTest, TheSpaceAdvancesByTheFontsWidthAndEveryOtherGlyphIsTheDrivers)
 {
     CreateWindowOfClientSize(200, 100);
-    HDC dc = GetDC(window);
-    // The lists as the driver makes them, for comparison.
+    // The lists as the window system makes them, for comparison.
     const GLuint driverBase = 5000;
-    wglUseFontBitmapsA(dc, 0, 256, driverBase);
-    INT spaceWidth = 0;
-    ASSERT_TRUE(GetCharWidth32A(dc, ' ', ' ', &spaceWidth));
+    MakeWindowSystemFontLists(driverBase);
+    int spaceWidth = FontSpaceWidth();
     ASSERT_GT(spaceWidth, 0);
     Glyph space = DrawGlyph(kFontListBase + ' ');
     EXPECT_EQ((float)spaceWidth, space.advance);
@@ -346,16 +345,15 @@ TEST_F(OverlayTest, TheSpaceAdvancesByTheFontsWidthAndEveryOtherGlyphIsTheDriver
     }
     EXPECT_EQ(126 - ' ', drawn) << "every printable character shows";
     glDeleteLists(driverBase, 256);
-    ReleaseDC(window, dc);
 }
 
 TEST_F(OverlayTest, WordsOfTheResultsAreDrawnApart)
 {
     CreateWindowOfClientSize(400, 300);
-    HDC dc = GetDC(window);
-    INT spaceWidth = 0;
-    ASSERT_TRUE(GetCharWidth32A(dc, ' ', ' ', &spaceWidth));
-    ReleaseDC(window, dc);
+    int spaceWidth = FontSpaceWidth();
+    ASSERT_GT(spaceWidth, 0);
+    const int kAscent = GlyphAscent();
+    const int kDescent = GlyphDescent();
     // "AB" against "A B": the second word moves right by the space's width.
     int rights[2] = {0, 0};
     const char* texts[2] = {"AB", "A B"};
@@ -363,7 +361,7 @@ TEST_F(OverlayTest, WordsOfTheResultsAreDrawnApart)
     demo.overlayMode = 1;
     for (int i = 0; i < 2; ++i) {
         snprintf(demo.resultLines[1], kTextLineLength, "%s", texts[i]);
-        DrawnFrame frame(window, 400, 300);
+        DrawnFrame frame(400, 300);
         int left = 0;
         ASSERT_GT(frame.WhiteInRows((int)base - kAscent, (int)base + kDescent, &left, &rights[i]),
                   10);
@@ -378,10 +376,11 @@ TEST_F(OverlayTest, ResultLineOneIsDrawnAtTheBottomLeftInModesOneToThree)
     snprintf(demo.resultLines[1], kTextLineLength, "102");
     snprintf(demo.resultLines[2], kTextLineLength, "not drawn");
     snprintf(demo.resultLines[3], kTextLineLength, "not drawn");
+    const int kAscent = GlyphAscent();
     double base = BaselineRow(-0.95, 300);
     for (int mode : {1, 2, 3}) {
         demo.overlayMode = mode;
-        DrawnFrame frame(window, 400, 300);
+        DrawnFrame frame(400, 300);
         int left = 0, right = 0;
         EXPECT_GT(frame.WhiteInRows((int)base - kAscent + 2, (int)base, &left, &right), 10)
             << "mode " << mode;
@@ -400,7 +399,8 @@ TEST_F(OverlayTest, LongResultsAreFourLinesReadingTopToBottomFromLineZero)
     snprintf(demo.resultLines[2], kTextLineLength, "22 22");
     snprintf(demo.resultLines[3], kTextLineLength, "1");
     demo.overlayMode = 5;
-    DrawnFrame frame(window, 400, 300);
+    const int kAscent = GlyphAscent();
+    DrawnFrame frame(400, 300);
     double step = LineStepOfHalfHeight(400, 300);
     int previousRight = -1;
     double base = 0;
@@ -422,7 +422,7 @@ TEST_F(OverlayTest, NothingIsDrawnWithoutStatusOrResultMode)
         snprintf(demo.resultLines[i], kTextLineLength, "8888 8888");
     for (int i = 0; i < 7; ++i)
         snprintf(demo.statusLines[i], kTextLineLength, "8888 8888");
-    DrawnFrame frame(window, 400, 300);
+    DrawnFrame frame(400, 300);
     EXPECT_EQ(0, frame.WhiteInRows(0, 299));
     EXPECT_EQ(0, frame.Stray(0));
 }
@@ -435,7 +435,9 @@ TEST_F(OverlayTest, StatusHidesTheResultBlock)
     demo.overlayMode = 5;
     demo.clipMode = 1;
     UpdateStatusText();
-    DrawnFrame frame(window, 400, 300);
+    const int kAscent = GlyphAscent();
+    const int kDescent = GlyphDescent();
+    DrawnFrame frame(400, 300);
     double lastStatus = BaselineRow(0.9 - 6 * LineStepOfHalfHeight(400, 300), 300);
     EXPECT_GT(frame.WhiteInRows((int)lastStatus - kAscent, (int)lastStatus), 10);
     EXPECT_EQ(0, frame.WhiteInRows((int)lastStatus + kDescent + 1, 299));
@@ -448,7 +450,7 @@ TEST_F(OverlayTest, DrawingLeavesLightingOffAndWhiteAndSkipsAZeroHeight)
     CreateWindowOfClientSize(300, 200);
     snprintf(demo.resultLines[1], kTextLineLength, "99.9");
     ClearGlErrors();
-    struct { DWORD statusUntil; int overlayMode; int clientHeight; bool draws; } cases[] = {
+    struct { Tick statusUntil; int overlayMode; int clientHeight; bool draws; } cases[] = {
         {5000, 0, 200, true},
         {0, 1, 200, true},
         {0, 5, 200, true},
@@ -479,7 +481,7 @@ TEST_F(OverlayTest, DrawingLeavesLightingOffAndWhiteAndSkipsAZeroHeight)
 
     // A frame with no client height at all runs through with the status on.
     UpdateStatusText();
-    SendMessageA(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(300, 0));
+    ReportClientSize(300, 0);
     ASSERT_EQ(0, demo.clientHeight);
     PaintFrame();
     EXPECT_EQ((GLenum)GL_NO_ERROR, glGetError());

@@ -23,27 +23,6 @@ unsigned Rgb(int r, int g, int b)
     return (unsigned)r | (unsigned)g << 8 | (unsigned)b << 16;
 }
 
-// Bytes in use on every heap of the process: what malloc, new and Wine's own
-// Win32 allocations hold. Blocks handed out and given back do not count.
-size_t HeapBytesInUse()
-{
-    HANDLE heaps[256];
-    DWORD count = GetProcessHeaps(256, heaps);
-    size_t total = 0;
-    for (DWORD i = 0; i < count && i < 256; ++i) {
-        if (!HeapLock(heaps[i]))
-            continue;
-        PROCESS_HEAP_ENTRY entry;
-        memset(&entry, 0, sizeof entry);
-        while (HeapWalk(heaps[i], &entry)) {
-            if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY)
-                total += entry.cbData;
-        }
-        HeapUnlock(heaps[i]);
-    }
-    return total;
-}
-
 struct Pixel {
     int x, y;
 };
@@ -243,9 +222,9 @@ TEST_F(RingLayoutTest, RepeatedLayoutsKeepTheirContentAndNoMemory)
 TEST_F(RingLayoutTest, SphereCountKeysKeepMemoryFlat)
 {
     CreateWindowOfClientSize(200, 120);
-    auto press = [this](char key, int times) {
+    auto press = [](char key, int times) {
         for (int i = 0; i < times; ++i)
-            SendMessageA(window, WM_CHAR, (WPARAM)key, 0);
+            Press((unsigned char)key);
     };
     press('+', 12);
     press('-', 20);
@@ -587,7 +566,7 @@ int CornerOf(const std::vector<GLfloat>& v)
 }
 
 // Unlit, so the feedback colours are the vertex colours themselves.
-void PrepareUnlitFrame(HWND window)
+void PrepareUnlitFrame()
 {
     demo.lightCount = 0;
     demo.cullMode = 0;
@@ -599,7 +578,7 @@ TEST_F(SceneTest, WireframePrismIsTwoTriangleOutlinesAndThreeJoiningEdges)
 {
     CreateWindowOfClientSize(320, 240);
     demo.wireframe = 1;
-    PrepareUnlitFrame(window);
+    PrepareUnlitFrame();
     std::vector<FeedbackPrimitive> prims = RecordPrism();
     ASSERT_EQ(9u, prims.size());
     int joining = 0;
@@ -622,7 +601,7 @@ TEST_F(SceneTest, WireframePrismIsTwoTriangleOutlinesAndThreeJoiningEdges)
 TEST_F(SceneTest, SolidPrismIsTwoTrianglesAndThreeQuads)
 {
     CreateWindowOfClientSize(320, 240);
-    PrepareUnlitFrame(window);
+    PrepareUnlitFrame();
     std::vector<FeedbackPrimitive> prims = RecordPrism();
     // However the GL splits polygons, n - 2 triangles per n-gon add up.
     int triangles = 0;

@@ -39,7 +39,7 @@ struct RangeRecord {
 };
 RangeRecord range;
 
-void* APIENTRY FakeAllocateMemory(GLsizei size, GLfloat readFrequency, GLfloat writeFrequency,
+void* QUARBLE_GL_ENTRY FakeAllocateMemory(GLsizei size, GLfloat readFrequency, GLfloat writeFrequency,
                                   GLfloat priority)
 {
     allocator.calls += 1;
@@ -50,7 +50,7 @@ void* APIENTRY FakeAllocateMemory(GLsizei size, GLfloat readFrequency, GLfloat w
     return allocator.returnNull ? nullptr : &fakeDriverBlock;
 }
 
-void APIENTRY FakeVertexArrayRange(GLsizei length, const GLvoid* pointer)
+void QUARBLE_GL_ENTRY FakeVertexArrayRange(GLsizei length, const GLvoid* pointer)
 {
     range.calls += 1;
     range.length = length;
@@ -58,7 +58,7 @@ void APIENTRY FakeVertexArrayRange(GLsizei length, const GLvoid* pointer)
 }
 
 // An extension string without the range extension, so that window creation
-// keeps the stand-in allocator rather than asking wglGetProcAddress.
+// keeps the stand-in allocator rather than asking the window system for one.
 const char kOtherExtensions[] = "GL_ARB_multitexture GL_EXT_texture_object";
 
 class VarTest : public MainWindowTest {
@@ -95,13 +95,6 @@ std::vector<GLenum> TakeGlErrors()
     for (GLenum e = glGetError(); e != GL_NO_ERROR && errors.size() < 16; e = glGetError())
         errors.push_back(e);
     return errors;
-}
-
-void MakeContextCurrent(HWND window)
-{
-    HDC dc = GetDC(window);
-    wglMakeCurrent(dc, demo.shell.glContext);
-    ReleaseDC(window, dc);
 }
 
 bool HasWord(const char* text, const std::string& word)
@@ -149,7 +142,7 @@ TEST(HasGlExtension, FindsTheNameOnlyAsAWholeBlankSeparatedWord)
 TEST(HasGlExtension, WithoutContextOrStringFindsNothingAndKeepsNoString)
 {
     ResetDemoState();
-    ASSERT_EQ(nullptr, wglGetCurrentContext());
+    ASSERT_EQ(nullptr, CurrentGlContext());
     ASSERT_EQ(nullptr, glGetString(GL_EXTENSIONS)) << "no context, no string";
     EXPECT_EQ(0, HasGlExtension("GL_ARB_multitexture"));
     EXPECT_EQ(nullptr, demo.extensionsString);
@@ -161,7 +154,7 @@ using HasGlExtensionGl = VarTest;
 TEST_F(HasGlExtensionGl, EmptyNameOrNameWithBlankIsRejectedBeforeAnyGlCall)
 {
     CreateWindowOfClientSize(200, 120);
-    ASSERT_EQ(demo.shell.glContext, wglGetCurrentContext());
+    ASSERT_EQ(ProgramGlContext(), CurrentGlContext());
     const char* realString = (const char*)glGetString(GL_EXTENSIONS);
     ASSERT_NE(nullptr, realString);
     ASSERT_TRUE(HasWord(realString, "GL_ARB_multitexture"));
@@ -217,9 +210,16 @@ TEST_F(InitVarExtensionTest, ListedExtensionIsSupportedEvenWhenItsEntryPointsAre
         demo.extensionsString = c.extensions;
         InitVarExtension();
         EXPECT_EQ(c.supported, demo.varSupported);
-        // Wine hands out no entry point of an extension its GL lacks.
-        EXPECT_EQ(nullptr, demo.pfnVertexArrayRange);
-        EXPECT_EQ(nullptr, demo.pfnAllocateMemory);
+        // The entry points are whatever the window system hands out for
+        // the names: Wine hands out none of an extension its GL lacks.
+        ShellProc range = c.supported ? ShellGetProcAddress("glVertexArrayRangeNV") : nullptr;
+        ShellProc allocate = c.supported ? ShellGetProcAddress(kShellVarAllocatorName) : nullptr;
+#ifdef _WIN32
+        EXPECT_EQ(nullptr, range);
+        EXPECT_EQ(nullptr, allocate);
+#endif
+        EXPECT_EQ(range, (ShellProc)demo.pfnVertexArrayRange);
+        EXPECT_EQ(allocate, (ShellProc)demo.pfnAllocateMemory);
     }
 
     // Listed but without entry points: R still toggles, and nothing reads a
@@ -355,10 +355,10 @@ TEST_F(SetVarEnabledTest, HandsOverTheRangeOnlyWhenEnablingWithEntryPointAndBloc
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        MakeContextCurrent(window);
+        MakeProgramContextCurrent();
         TakeGlErrors();
         if (!c.contextCurrentBefore)
-            wglMakeCurrent(nullptr, nullptr);
+            MakeNoContextCurrent();
         demo.varEnabled = 1 - c.enable;
         demo.pfnVertexArrayRange = c.entryPoint ? &FakeVertexArrayRange : nullptr;
         demo.varBlock = c.block ? &fakeDriverBlock : nullptr;
@@ -367,7 +367,7 @@ TEST_F(SetVarEnabledTest, HandsOverTheRangeOnlyWhenEnablingWithEntryPointAndBloc
 
         SetVarEnabled(c.enable);
 
-        EXPECT_EQ(nullptr, wglGetCurrentContext());
+        EXPECT_EQ(nullptr, CurrentGlContext());
         EXPECT_EQ(c.enable, demo.varEnabled);
         EXPECT_EQ(c.rangeCalls, range.calls);
         if (c.rangeCalls) {
@@ -378,7 +378,7 @@ TEST_F(SetVarEnabledTest, HandsOverTheRangeOnlyWhenEnablingWithEntryPointAndBloc
 
         // The client-state call reached our context: this GL does not know
         // the state and records exactly one complaint for it.
-        MakeContextCurrent(window);
+        MakeProgramContextCurrent();
         std::vector<GLenum> errors = TakeGlErrors();
         ASSERT_EQ(1u, errors.size());
         EXPECT_EQ((GLenum)GL_INVALID_ENUM, errors[0]);
@@ -414,7 +414,7 @@ TEST_F(SetVarEnabledTest, RKeyWithoutDriverBlockEnablesButReadsTheHeapBlock)
     EXPECT_EQ(1, demo.varEnabled);
     EXPECT_EQ(0, range.calls);
     EXPECT_EQ(demo.systemBlock, demo.arrayBase);
-    EXPECT_EQ(nullptr, wglGetCurrentContext());
+    EXPECT_EQ(nullptr, CurrentGlContext());
 }
 
 // ---------------------------------------------------------------- R key and status line
@@ -432,7 +432,7 @@ TEST_F(RangeKeyTest, RTogglesOnlyWithTheExtensionAndRefreshesTheStatusEitherWay)
     EXPECT_EQ(0, range.calls);
     EXPECT_EQ(52000u, demo.statusUntil);
     EXPECT_STREQ("Display List", demo.statusLines[2]);
-    EXPECT_EQ(demo.shell.glContext, wglGetCurrentContext()) << "no binding was touched";
+    EXPECT_EQ(ProgramGlContext(), CurrentGlContext()) << "no binding was touched";
 
     // With it.
     OfferExtension();
@@ -442,7 +442,7 @@ TEST_F(RangeKeyTest, RTogglesOnlyWithTheExtensionAndRefreshesTheStatusEitherWay)
     EXPECT_EQ(1, demo.varEnabled);
     EXPECT_EQ(1, range.calls);
     EXPECT_EQ(62000u, demo.statusUntil);
-    EXPECT_EQ(nullptr, wglGetCurrentContext());
+    EXPECT_EQ(nullptr, CurrentGlContext());
 
     demo.statusUntil = 0;
     RunKeyCommand('r');
@@ -461,7 +461,7 @@ TEST_F(RangeKeyTest, StatusLineAsksTheGlOnlyWhenTheRangeIsInUse)
         int allocated = (row >> 2) & 1;
         SCOPED_TRACE("enabled " + std::to_string(enabled) + ", entry point " +
                      std::to_string(entryPoint) + ", allocated " + std::to_string(allocated));
-        MakeContextCurrent(window);
+        MakeProgramContextCurrent();
         TakeGlErrors();
         demo.useVertexArrays = 1;
         demo.varEnabled = enabled;
@@ -489,7 +489,7 @@ TEST_F(RangeKeyTest, RKeyStatusWithArraysOnNamesTheRangeAndLeavesNoContext)
     EXPECT_STREQ("Vertex Array", demo.statusLines[2]);
     RunKeyCommand('R');
     EXPECT_STREQ("Vertex Array Range (Invalid)", demo.statusLines[2]);
-    EXPECT_EQ(nullptr, wglGetCurrentContext());
+    EXPECT_EQ(nullptr, CurrentGlContext());
     RunKeyCommand('R');
     EXPECT_STREQ("Vertex Array", demo.statusLines[2]);
 }
@@ -558,9 +558,9 @@ TEST_F(VarBenchmarkTest, VertexArrayPhaseDrawsFromTheDriverBlock)
     EXPECT_EQ(1, range.calls);
     EXPECT_EQ(kVertexBlockSize, range.length);
     EXPECT_EQ((const GLvoid*)&fakeDriverBlock, range.pointer);
-    EXPECT_EQ(nullptr, wglGetCurrentContext());
+    EXPECT_EQ(nullptr, CurrentGlContext());
     PaintFrame();
-    EXPECT_EQ(demo.shell.glContext, wglGetCurrentContext()) << "the frame binds it again";
+    EXPECT_EQ(ProgramGlContext(), CurrentGlContext()) << "the frame binds it again";
 
     // The frame really reads the driver block: positions shrunk there, and
     // only there, shrink the drawn sphere.
@@ -605,7 +605,7 @@ TEST_F(VarBenchmarkTest, WithoutTheExtensionTheArrayPhaseReadsTheHeapBlock)
     EXPECT_EQ(0, demo.varEnabled);
     EXPECT_EQ(demo.systemBlock, demo.arrayBase);
     EXPECT_EQ(0, range.calls);
-    EXPECT_EQ(demo.shell.glContext, wglGetCurrentContext()) << "nothing unbound it";
+    EXPECT_EQ(ProgramGlContext(), CurrentGlContext()) << "nothing unbound it";
 }
 
 }  // namespace

@@ -14,11 +14,11 @@
 #include "render/frame.h"
 #include "resource.h"
 #include "state/demo_state.h"
-#include "support/gl_fixture.h"
+#include "support/gl_fixture_win32.h"
 
 namespace {
 
-using WindowTest = MainWindowTest;
+using WindowTest = Win32WindowTest;
 
 TEST(ShellState, StartsWithNoWindowContextOrSavedRectangle)
 {
@@ -118,7 +118,7 @@ TEST_F(WindowTest, ZeroSizedClientIsStoredAndFramesStillRun)
     SendMessageA(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(0, 100));
     PaintFrame();
 
-    SetClientSize(window, 200, 120);
+    SetClientSize(200, 120);
     demo.fogMode = 1;
     demo.doubleBuffer = 0;
     PaintFrame();

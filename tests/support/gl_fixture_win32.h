@@ -1,0 +1,44 @@
+// Test support for the Win32 shell only: the window's handle and a watcher
+// for modal windows.
+#ifndef QUARBLE_TEST_GL_FIXTURE_WIN32_H
+#define QUARBLE_TEST_GL_FIXTURE_WIN32_H
+
+#include <windows.h>
+
+#include <string>
+
+#include "support/gl_fixture.h"
+
+// The main window test with the window's handle at hand, for the tests of
+// the Win32 shell itself.
+class Win32WindowTest : public MainWindowTest {
+protected:
+    void CreateWindowOfClientSize(int width, int height, int showCommand = SW_HIDE);
+    HWND window = nullptr;
+};
+
+// What the watcher found: the window's caption and its message text.
+struct WatchedWindow {
+    bool found = false;
+    std::string title;
+    std::string text;
+};
+
+// Watches from another thread for a top-level window titled title, reads it,
+// then sends it the key or command given; call Join() after the modal call.
+class ModalWatcher {
+public:
+    enum Action { kPressEnter, kPressEscape, kCommandOk, kCommandCancel, kClose };
+    ModalWatcher(const char* title, Action action);
+    ~ModalWatcher();
+    WatchedWindow Join();
+
+private:
+    static DWORD WINAPI Run(LPVOID self);
+    std::string title_;
+    Action action_;
+    WatchedWindow result_;
+    HANDLE thread_ = nullptr;
+};
+
+#endif
