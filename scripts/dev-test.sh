@@ -15,8 +15,8 @@ else
   cmake "$dir" -DQUARBLE_TESTS=ON >/dev/null
 fi
 cmake --build "$dir" -j "$(nproc)" --target "$target" -- --no-print-directory | sed '/^\[/d'
+quarble_trap_exit
 quarble_private_display
-trap quarble_stop_wine EXIT
 quarble_start_wine
 cd "$dir"
 exe=$(find "$dir" -name "$target.exe" | head -n 1)

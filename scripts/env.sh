@@ -3,6 +3,8 @@
 
 QUARBLE_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 QUARBLE_BUILD="${QUARBLE_BUILD:-$QUARBLE_ROOT/build}"
+# Scripts started from these (the tests run some) use the same builds.
+export QUARBLE_BUILD
 
 # The program is a 32-bit Windows program. A host whose kernel runs no 32-bit
 # code cannot run 32-bit Wine; there the same sources are built for 64-bit
@@ -38,10 +40,63 @@ quarble_build() {
   if [ ! -f "$dir/CMakeCache.txt" ]; then
     cmake -S "$QUARBLE_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_TOOLCHAIN_FILE="$(quarble_toolchain "$1")" -DQUARBLE_TESTS="$2" >/dev/null
-  else
+  elif ! grep -qx "QUARBLE_TESTS:BOOL=$2" "$dir/CMakeCache.txt"; then
     cmake "$dir" -DQUARBLE_TESTS="$2" >/dev/null
   fi
   cmake --build "$dir" -j "$(nproc)" -- --no-print-directory | sed '/^\[/d'
+}
+
+# Builds the program that runs here (and always the 32-bit product), keeping
+# each build folder's test setting, so that a run never undoes a test build.
+quarble_build_program() {
+  local arch tests
+  for arch in win32 $([ "$QUARBLE_ARCH" = win64 ] && echo win64); do
+    tests=$(sed -n 's/^QUARBLE_TESTS:BOOL=//p' "$QUARBLE_BUILD/$arch/CMakeCache.txt" 2>/dev/null || true)
+    quarble_build "$arch" "${tests:-OFF}"
+  done
+}
+
+# Stops, however the script ends (normally, on an error, Ctrl-C, SIGTERM or
+# SIGHUP), what it started: QUARBLE_EXIT_HOOK first (a command of the
+# script's own, such as ending the program it runs), then its Wine server and
+# its private display. Call it before starting any of them.
+quarble_trap_exit() {
+  trap quarble_finish EXIT
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
+  trap 'exit 129' HUP
+}
+
+quarble_finish() {
+  local rc=$?
+  trap - EXIT INT TERM HUP
+  if [ -n "${QUARBLE_CHILD:-}" ]; then
+    # The whole tree at once: a test runner told alone would start its next test.
+    kill $(quarble_process_tree "$QUARBLE_CHILD") 2>/dev/null || true
+    wait "$QUARBLE_CHILD" 2>/dev/null || true
+  fi
+  if [ -n "${QUARBLE_EXIT_HOOK:-}" ]; then eval "$QUARBLE_EXIT_HOOK" || true; fi
+  quarble_stop_wine
+  exit "$rc"
+}
+
+# quarble_process_tree PID: PID and all its descendants.
+quarble_process_tree() {
+  local p
+  echo "$1"
+  for p in $(pgrep -P "$1" 2>/dev/null); do quarble_process_tree "$p"; done
+}
+
+# quarble_run_child COMMAND...: runs COMMAND as a child that ends with this
+# script. (A signal reaches a script that waits for a foreground command only
+# once that command has ended; one that waits with `wait` gets it at once.)
+quarble_run_child() {
+  "$@" &
+  QUARBLE_CHILD=$!
+  local rc=0
+  wait "$QUARBLE_CHILD" || rc=$?
+  QUARBLE_CHILD=""
+  return "$rc"
 }
 
 # Starts a private Xvfb unless told to use the display already set.
@@ -52,9 +107,11 @@ quarble_private_display() {
       Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
       QUARBLE_XVFB_PID=$!
       export DISPLAY=":$n"
+      echo "private display $DISPLAY" >&2
       local i
       for i in $(seq 1 100); do
         [ -e "/tmp/.X11-unix/X$n" ] && return 0
+        kill -0 "$QUARBLE_XVFB_PID" 2>/dev/null || break
         sleep 0.05
       done
     fi
@@ -63,20 +120,52 @@ quarble_private_display() {
   return 1
 }
 
+quarble_wineserver() {
+  echo "$(dirname "$QUARBLE_WINE")/wineserver${QUARBLE_ARCH#win}"
+}
+
+# The Wine server that serves WINEPREFIX, if one runs: its socket lives in a
+# folder named after the prefix's device and inode, and the server works there.
+quarble_wineserver_pid() {
+  [ -d "$WINEPREFIX" ] || return 0
+  local dir p
+  dir="/tmp/.wine-$(id -u)/server-$(printf '%x-%x' "0x$(stat -c %D "$WINEPREFIX")" "$(stat -c %i "$WINEPREFIX")")"
+  for p in $(pgrep '^wineserver' 2>/dev/null); do
+    [ "$(readlink "/proc/$p/cwd" 2>/dev/null)" = "$dir" ] && echo "$p"
+  done
+  return 0
+}
+
+quarble_wineserver_running() {
+  [ -n "$(quarble_wineserver_pid)" ]
+}
+
 # Keeps one wineserver alive for the session, so each program starts fast.
+# One that was already running is someone else's: it is used and left alone.
 quarble_start_wine() {
   mkdir -p "$QUARBLE_BUILD"
+  if quarble_wineserver_running; then
+    return 0
+  fi
+  QUARBLE_WINE_STARTED=1
   if [ ! -d "$WINEPREFIX" ]; then
     echo "creating the Wine prefix (once, about 10 s)" >&2
     "$QUARBLE_WINE" wineboot -i </dev/null >/dev/null 2>&1 || true
   fi
-  "$(dirname "$QUARBLE_WINE")/wineserver${QUARBLE_ARCH#win}" -p >/dev/null 2>&1 || true
+  "$(quarble_wineserver)" -p >/dev/null 2>&1 || true
 }
 
 quarble_stop_wine() {
-  "$(dirname "$QUARBLE_WINE")/wineserver${QUARBLE_ARCH#win}" -k >/dev/null 2>&1 || true
+  if [ -n "${QUARBLE_WINE_STARTED:-}" ]; then
+    "$(quarble_wineserver)" -k >/dev/null 2>&1 || true
+    # -k returns at once; the display may go only after Wine's processes.
+    local i
+    for i in $(seq 1 50); do quarble_wineserver_running || break; sleep 0.1; done
+    QUARBLE_WINE_STARTED=""
+  fi
   if [ -n "${QUARBLE_XVFB_PID:-}" ]; then
     kill "$QUARBLE_XVFB_PID" 2>/dev/null || true
     wait "$QUARBLE_XVFB_PID" 2>/dev/null || true
+    QUARBLE_XVFB_PID=""
   fi
 }

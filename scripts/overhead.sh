@@ -37,20 +37,15 @@ esac
 
 quarble_pick_arch
 echo "building" >&2
-quarble_build win32 OFF
-[ "$QUARBLE_ARCH" = win64 ] && quarble_build win64 OFF
+quarble_build_program
 program="$QUARBLE_RUN_BUILD/quarble.exe"
 bare="$QUARBLE_RUN_BUILD/bench/quarble_bare.exe"
 
 work=$(mktemp -d)
 running=""
-finish() {
-  [ -n "$running" ] && kill "$running" 2>/dev/null
-  quarble_stop_wine
-  rm -rf "$work"
-}
+QUARBLE_EXIT_HOOK='[ -n "$running" ] && kill "$running" 2>/dev/null; rm -rf "$work"'
+quarble_trap_exit
 quarble_private_display
-trap finish EXIT
 quarble_start_wine
 
 # Wine gives a top-level window an X child that is exactly its client area;

@@ -11,14 +11,14 @@ shots="${1:-$QUARBLE_ROOT/docs}"
 mkdir -p "$shots"
 
 quarble_pick_arch
-# Keep whatever test setting the build folder already has.
-tests=$(sed -n 's/^QUARBLE_TESTS:BOOL=//p' "$QUARBLE_RUN_BUILD/CMakeCache.txt" 2>/dev/null || true)
 echo "building" >&2
-quarble_build "$QUARBLE_ARCH" "${tests:-OFF}"
+quarble_build_program
 exe="$QUARBLE_RUN_BUILD/quarble.exe"
 
+pid=""
+QUARBLE_EXIT_HOOK='[ -n "$pid" ] && kill "$pid" 2>/dev/null'
+quarble_trap_exit
 quarble_private_display
-trap quarble_stop_wine EXIT
 quarble_start_wine
 
 "$QUARBLE_WINE" "$exe" -q </dev/null >/dev/null 2>&1 &

@@ -9,7 +9,8 @@ packages=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 cmake make googletest
           wine wine32:i386 wine64
           libgl1:i386 libgl1-mesa-dri:i386 libglx-mesa0:i386
           libgl1 libgl1-mesa-dri libglx-mesa0
-          xvfb xauth xdotool x11-utils imagemagick)
+          xvfb xauth xdotool x11-utils imagemagick
+          python3 python3-matplotlib)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -13,9 +13,9 @@ if [ "$QUARBLE_ARCH" = win64 ]; then
   quarble_build win64 ON
 fi
 
+quarble_trap_exit
 quarble_private_display
-trap quarble_stop_wine EXIT
 quarble_start_wine
 
 cd "$QUARBLE_RUN_BUILD"
-ctest --output-on-failure -j 2 "$@"
+quarble_run_child ctest --output-on-failure -j 2 "$@"

@@ -1,0 +1,149 @@
+#!/usr/bin/env bash
+# run_cases.sh CASE: the run command as a user meets it on a machine without
+# a display: arguments it refuses, repeated runs with their summary and saved
+# figures, and that it leaves no display, program or Wine server of its own
+# behind, however it ends. Needs what scripts/test.sh sets up (a Wine server
+# for the build's prefix, which must survive every case).
+set -euo pipefail
+case_name=$1
+root=$(cd "$(dirname "$0")/../.." && pwd)
+run="$root/scripts/run.sh"
+tmp=$(mktemp -d)
+child=""
+cleanup() {
+  [ -n "$child" ] && kill "$child" 2>/dev/null
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+source "$root/scripts/env.sh"
+quarble_pick_arch
+
+# The test run's Wine server, which run.sh did not start and must leave be.
+server_pids() {
+  quarble_wineserver_pid
+}
+
+# Processes that were started for display :N, by their environment or name.
+leftovers_of() {
+  local n=$1 p
+  for p in $(pgrep -f . 2>/dev/null); do
+    [ "$p" = $$ ] && continue
+    if { tr '\0' '\n' <"/proc/$p/environ"; } 2>/dev/null | grep -qx "DISPLAY=:$n"; then
+      echo "$p $({ tr '\0' ' ' <"/proc/$p/cmdline"; } 2>/dev/null)"
+    fi
+  done
+  pgrep -a -f "^Xvfb :$n( |$)" 2>/dev/null || true
+}
+
+# expect_clean LOG SERVERS: the private display named in LOG is gone, with
+# its socket and everything started for it; the Wine servers are as before.
+expect_clean() {
+  local n
+  n=$(sed -n 's/^private display :\([0-9]*\)$/\1/p' "$1" | head -n 1)
+  [ -n "$n" ] || fail "no private display was named: $(cat "$1")"
+  for _ in $(seq 1 50); do
+    [ -z "$(leftovers_of "$n")" ] && [ ! -e "/tmp/.X11-unix/X$n" ] && break
+    sleep 0.1
+  done
+  local left
+  left=$(leftovers_of "$n")
+  [ -z "$left" ] || fail "still running for :$n: $left"
+  [ ! -e "/tmp/.X11-unix/X$n" ] || fail "the socket of :$n is still there"
+  [ "$(server_pids)" = "$2" ] || fail "Wine servers before: $2, after: $(server_pids)"
+}
+
+headless() {
+  env -u DISPLAY "$run" "$@"
+}
+
+case_refuses_bad_arguments() {
+  local args rc
+  while IFS='|' read -r args message; do
+    rc=0
+    # shellcheck disable=SC2086
+    headless $args >"$tmp/out" 2>"$tmp/err" || rc=$?
+    [ "$rc" -eq 2 ] || fail "'$args': exit $rc"
+    grep -q -- "$message" "$tmp/err" || fail "'$args': $(cat "$tmp/err")"
+    if grep -q 'private display\|building' "$tmp/err"; then fail "'$args' started something"; fi
+  done <<TABLE
+--runs 0|--runs takes a whole number
+--runs -3|--runs takes a whole number
+--runs three|--runs takes a whole number
+--runs 2x|--runs takes a whole number
+--runs|--runs needs a value
+--runs 2 --save /nonexistent-folder/r.jsonl|cannot write to '/nonexistent-folder/r.jsonl'
+--runs 2 --save $tmp|cannot write to '$tmp'
+TABLE
+}
+
+# Three short benchmarks in the small window: each run's figures, the
+# summary, and one saved line per run.
+case_repeated_runs() {
+  local servers rc=0
+  servers=$(server_pids)
+  MALLOC_TOP_PAD_=65536 headless --runs 3 --save "$tmp/r.jsonl" --label small -q -b \
+    >"$tmp/out" 2>"$tmp/err" || rc=$?
+  cat "$tmp/out"
+  [ "$rc" -eq 0 ] || fail "exit $rc: $(cat "$tmp/err")"
+  [ "$(grep -c '^  caption: [0-9.e+]* Quarble Marks (M Tri/Sec)$' "$tmp/out")" -eq 3 ] ||
+    fail "not three runs with a result"
+  grep -q '^3 of 3 runs finished, saved to ' "$tmp/out" || fail "no count"
+  grep -Eq '^Quarble Marks \(M Tri/Sec\) +3 +[0-9.e+]+ +[0-9.e+]+ +[0-9.e+]+ +[0-9]+ %$' "$tmp/out" ||
+    fail "no summary line"
+  [ "$(wc -l <"$tmp/r.jsonl")" -eq 3 ] || fail "saved: $(cat "$tmp/r.jsonl")"
+  /usr/bin/python3 - "$tmp/r.jsonl" <<'PY' || fail "saved runs: $(cat "$tmp/r.jsonl")"
+import json, sys
+for line in open(sys.argv[1]):
+    run = json.loads(line)
+    assert run["label"] == "small" and run["switches"] == "-q -b", run
+    assert run["renderer"] and run["vendor"] and run["version"], run
+    assert run["build"] in ("win32", "win64") and run["spheres"] == 20, run
+    assert run["client"].split("x")[0] == "256", run
+    assert list(run["figures"]) == ["Quarble Marks (M Tri/Sec)"], run
+    assert run["figures"]["Quarble Marks (M Tri/Sec)"] > 0, run
+    assert run["env"].get("MALLOC_TOP_PAD_") == "65536", run
+PY
+  expect_clean "$tmp/err" "$servers"
+}
+
+# A run that never reaches its result is reported, not saved, and fails.
+case_run_without_result() {
+  local servers rc=0
+  servers=$(server_pids)
+  QUARBLE_BENCH_LIMIT=1 headless --runs 2 --save "$tmp/r.jsonl" -q -b >"$tmp/out" 2>"$tmp/err" || rc=$?
+  [ "$rc" -eq 1 ] || fail "exit $rc"
+  [ "$(grep -c '^run [12] of 2: failed (no result); not counted$' "$tmp/out")" -eq 2 ] ||
+    fail "$(cat "$tmp/out")"
+  grep -q '^0 of 2 runs finished' "$tmp/out" || fail "$(cat "$tmp/out")"
+  [ ! -s "$tmp/r.jsonl" ] || fail "saved: $(cat "$tmp/r.jsonl")"
+  expect_clean "$tmp/err" "$servers"
+}
+
+# SIGTERM in the middle of a benchmark, as a service manager would stop it.
+case_stopped_mid_run() {
+  local servers rc=0
+  servers=$(server_pids)
+  # Started directly, so that the signal goes to the run command itself.
+  env -u DISPLAY "$run" -q -b >"$tmp/out" 2>"$tmp/err" &
+  child=$!
+  for _ in $(seq 1 600); do
+    grep -q '^benchmark running' "$tmp/err" && break
+    kill -0 "$child" 2>/dev/null || fail "ended early: $(cat "$tmp/err")"
+    sleep 0.1
+  done
+  grep -q '^benchmark running' "$tmp/err" || fail "the benchmark did not start"
+  kill -TERM "$child"
+  wait "$child" || rc=$?
+  child=""
+  [ "$rc" -eq 143 ] || fail "exit $rc after SIGTERM"
+  expect_clean "$tmp/err" "$servers"
+}
+
+"case_$case_name"
+echo "passed: $case_name"
