@@ -125,13 +125,14 @@ quarble_wineserver() {
 }
 
 # The Wine server that serves WINEPREFIX, if one runs: its socket lives in a
-# folder named after the prefix's device and inode, and the server works there.
+# folder named after the prefix's device and inode (server-DEV-INODE, in a
+# temporary folder whose name varies), and the server works there.
 quarble_wineserver_pid() {
   [ -d "$WINEPREFIX" ] || return 0
   local dir p
-  dir="/tmp/.wine-$(id -u)/server-$(printf '%x-%x' "0x$(stat -c %D "$WINEPREFIX")" "$(stat -c %i "$WINEPREFIX")")"
+  dir="/server-$(printf '%x-%x' "0x$(stat -c %D "$WINEPREFIX")" "$(stat -c %i "$WINEPREFIX")")"
   for p in $(pgrep '^wineserver' 2>/dev/null); do
-    [ "$(readlink "/proc/$p/cwd" 2>/dev/null)" = "$dir" ] && echo "$p"
+    case "$(readlink "/proc/$p/cwd" 2>/dev/null)" in */"${dir#/}") echo "$p" ;; esac
   done
   return 0
 }
