@@ -118,7 +118,9 @@ quarble_private_display() {
   local n
   for n in $(seq 91 130); do
     if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
-      Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+      # -noreset: without it the server starts over, refusing connections
+      # meanwhile, whenever its last client goes.
+      Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
       QUARBLE_XVFB_PID=$!
       export DISPLAY=":$n"
       echo "private display $DISPLAY" >&2

@@ -1,68 +1,156 @@
 #!/usr/bin/env bash
-# soak.sh [SECONDS]: random keys and benchmarks against the running program
-# for ten minutes (or SECONDS), restarting it if it ever dies. Prints the
-# number of crashes and the resident memory at the start, each minute and
-# the end. (The GL driver keeps compiled code for every combination of state
-# it meets, so resident memory rises while random keys find new ones.)
-set -uo pipefail
+# soak.sh [--driver llvmpipe|softpipe] [SECONDS]: random keys and short
+# benchmarks against the running program for ten minutes (or SECONDS),
+# restarting it if it ever dies. Reports crashes, benchmarks finished (from
+# the result lines on the program's standard output) and, at the start,
+# every minute and at the end, resident memory split by owner
+# (scripts/smaps-split.py): the Windows side (the program's own heaps and
+# data), the Unix brk heap, other Unix anonymous memory and its executable
+# part, files. --driver softpipe runs Mesa's other software rasterizer,
+# which generates no code, to compare with the default llvmpipe.
+#
+# What the figures show (README, "Soak"): the Windows side, the program's
+# own memory, stays flat. With llvmpipe the Unix brk heap grows by hundreds
+# of MiB, fast at first and slower later; with softpipe (about 200 MiB from
+# the start) by under 20 MiB. glibc's own account of that heap (malloc_info)
+# finds it nearly all in use and in the main arena, the drawing thread's:
+# memory the driver keeps (most likely llvmpipe's shader variants for each
+# new state combination and the one LLVM context it compiles them all in),
+# not freed blocks glibc holds on to, nor the rasterizer threads' arenas.
+# The generated code itself stays at a few MiB.
+# SOAK_SEED=N repeats a run's keys.
+set -euo pipefail
 source "$(dirname "$0")/env.sh"
-duration=${1:-600}
+
+usage() {
+  [ $# -gt 0 ] && echo "soak.sh: $*" >&2
+  echo "usage: $0 [--driver llvmpipe|softpipe] [SECONDS]" >&2
+  exit 2
+}
+
+driver=llvmpipe
+duration=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --driver) [ $# -ge 2 ] || usage "--driver needs a value"; driver=$2; shift 2 ;;
+    --driver=*) driver=${1#--driver=}; shift ;;
+    -h | --help) echo "usage: $0 [--driver llvmpipe|softpipe] [SECONDS]"; exit 0 ;;
+    -*) usage "unknown option $1" ;;
+    *)
+      [[ "$1" =~ ^[1-9][0-9]{0,5}$ ]] || usage "SECONDS must be a positive whole number, not '$1'"
+      [ -z "$duration" ] || usage "one duration only"
+      duration=$1; shift ;;
+  esac
+done
+duration=${duration:-600}
+case "$driver" in
+  llvmpipe) export GALLIUM_DRIVER=llvmpipe ;;
+  softpipe) export GALLIUM_DRIVER=softpipe DRAW_USE_LLVM=0 ;;
+  *) usage "unknown driver '$driver'" ;;
+esac
+# The keys and benchmarks follow bash's RANDOM: SOAK_SEED=N repeats a run's
+# sequence, so that drivers and heap settings can be compared on the same
+# keys. (A subshell reseeds RANDOM: the keys are drawn in this shell.)
+seed=${SOAK_SEED:-$((RANDOM * 32768 + RANDOM))}
+[[ "$seed" =~ ^[0-9]+$ ]] || usage "SOAK_SEED must be a whole number"
+RANDOM=$seed
 
 "$QUARBLE_ROOT/scripts/setup.sh"
 quarble_pick_arch
 quarble_build win32 OFF
 [ "$QUARBLE_ARCH" = win64 ] && quarble_build win64 ON
-quarble_private_display
-quarble_start_wine
 
 Q_EXE="$QUARBLE_RUN_BUILD/quarble.exe"
 Q_POKE="$QUARBLE_RUN_BUILD/tests/e2e_poke.exe"
-[ -f "$Q_POKE" ] || cmake --build "$QUARBLE_RUN_BUILD" --target e2e_poke >/dev/null
 source "$QUARBLE_ROOT/tests/e2e/lib.sh"
-trap 'q_cleanup; quarble_stop_wine' EXIT
+# After lib.sh, whose own EXIT trap this replaces: ending the program, the
+# Wine server and the display on every way out, Ctrl-C included.
+quarble_trap_exit
+QUARBLE_EXIT_HOOK=q_cleanup
+quarble_private_display
+quarble_start_wine
 
 keys='+-bB RVTWKGuqQ19AcCdDfFiIkKlLmMnNsStTUvVwWxXyY*!?'
 high=(é ü ß ñ ø å æ ç)
+# random_keys N: N random keys into $typed.
 random_keys() {
-  local text="" i
-  for i in $(seq 1 "$1"); do
-    if [ $((RANDOM % 10)) = 0 ]; then text+=${high[$((RANDOM % ${#high[@]}))]}
-    else text+=${keys:$((RANDOM % ${#keys})):1}; fi
+  local i
+  typed=""
+  for ((i = 0; i < $1; i++)); do
+    if [ $((RANDOM % 10)) = 0 ]; then typed+=${high[$((RANDOM % ${#high[@]}))]}
+    else typed+=${keys:$((RANDOM % ${#keys})):1}; fi
   done
-  printf '%s' "$text"
 }
 
+NUMBER='[0-9][0-9.e+]*'
+# Result lines of finished runs: a short benchmark's, or a long one's last.
+results_in_output() {
+  tr -d '\r' <"$Q_OUT" 2>/dev/null |
+    grep -Ec "^$NUMBER (Quarble Marks \\(M Tri/Sec\\)|SphereMap DL \\(TriStrips\\) 4 Lights)\$" || true
+}
+
+memory() {
+  q_memory 2>&1 || true
+}
+
+# Prints the memory line once a minute; called between steps and while a
+# benchmark runs, which can take minutes with softpipe.
+sample_when_due() {
+  if [ $SECONDS -ge $next_sample ]; then
+    echo "after $((SECONDS - end_time + duration)) s: $(memory)"
+    next_sample=$((next_sample + 60))
+  fi
+}
+
+new_result() {
+  sample_when_due
+  q_running || return 0
+  [ "$(results_in_output)" -gt "$1" ]
+}
+
+settings=$(env | grep -E '^(GALLIUM_DRIVER|DRAW_USE_LLVM|LP_[A-Z_]+|MALLOC_[A-Z_]+|GLIBC_TUNABLES)=' | sort | tr '\n' ' ')
+echo "soak: $duration s, driver $driver, $QUARBLE_ARCH build, seed $seed, settings: ${settings:-none}"
 crashes=0
-benchmarks=0
+finished_earlier=0 # results of processes that crashed
 q_start -q
 sleep 5
-start_rss=$(q_rss)
+start_memory=$(memory)
+echo "start: $start_memory"
 end_time=$((SECONDS + duration))
 next_sample=$((SECONDS + 60))
 while [ $SECONDS -lt $end_time ]; do
-  if [ $SECONDS -ge $next_sample ]; then
-    echo "after $((SECONDS - end_time + duration)) s: resident memory $(q_rss) KiB" >&2
-    next_sample=$((next_sample + 60))
-  fi
+  sample_when_due
   if [ $((RANDOM % 4)) = 0 ]; then
-    # A short benchmark in one-sphere mode, left to finish, then dismissed.
-    q_type ' '
-    q_type b
-    q_poll 120 q_caption_matches 'Quarble Marks \(M Tri/Sec\)$' && benchmarks=$((benchmarks + 1))
-    q_type ' '
+    # A short benchmark, left to finish: space first stops any run the
+    # random keys started (or dismisses a result) so that 'b' starts afresh.
+    before=$(results_in_output)
+    q_type ' ' || true
+    q_type b || true
+    q_poll $((end_time - SECONDS)) new_result "$before" ||
+      echo "a short benchmark was still running at the end" >&2
+    q_type ' ' || true
   else
-    q_focus
-    xdotool type --delay 15 -- "$(random_keys 200)"
+    random_keys 200
+    q_focus || true
+    xdotool type --delay 15 -- "$typed" || true
   fi
   if ! q_running; then
     crashes=$((crashes + 1))
+    finished_earlier=$((finished_earlier + $(results_in_output)))
     echo "the program ended unexpectedly; restarting" >&2
     q_start -q
   fi
 done
-end_rss=$(q_rss)
-q_key Escape
+end_memory=$(memory)
+benchmarks=$((finished_earlier + $(results_in_output)))
+renderer=$(tr -d '\r' <"$Q_OUT" | sed -n 's/^# renderer: \([^|]*\) |.*/\1/p' | tail -n 1)
+q_key Escape || true
 q_wait_exit
-echo "soak: ${duration} s, crashes: $crashes, benchmarks finished: $benchmarks"
-echo "resident memory: start $start_rss KiB, end $end_rss KiB"
-[ "$Q_RC" = 0 ] || echo "exit code at the end: $Q_RC"
+echo "soak: ${duration} s, driver $driver${renderer:+ ($renderer)}, crashes: $crashes, benchmarks finished: $benchmarks"
+echo "start: $start_memory"
+echo "end:   $end_memory"
+if [ "$Q_RC" != 0 ]; then
+  echo "exit code at the end: $Q_RC"
+  exit 1
+fi
+[ "$crashes" = 0 ] || exit 1

@@ -289,41 +289,39 @@ storm() {
 }
 
 # Thousands of random keys: the program keeps rendering and answering, and
-# its memory does not grow. The GL driver compiles and keeps code for every
-# new combination of state it meets (a few hundred here, tens of MiB), so
-# the storm first runs until that has levelled off; what follows must then
-# leave resident memory where it was.
+# its own memory does not grow. Its own memory is the Windows side of the
+# process (anonymous memory below the Unix libraries, scripts/smaps-split.py);
+# the GL driver's heap and generated code live on the Unix side and grow with
+# the state combinations a storm reaches, so resident memory as a whole is
+# shown but not judged. A few warm-up rounds first let the program make what
+# it makes once (texture, vertex arrays, the benchmark's first run).
 case_key_storm() {
   q_start -q
-  local rss previous=0 round flat=0
-  for round in $(seq 1 40); do
+  local round
+  for round in 1 2 3; do
     storm "$(storm_text 300)"
-    rss=$(q_rss)
-    if [ $((rss - previous)) -lt 1024 ]; then flat=$((flat + 1)); else flat=0; fi
-    [ $flat -ge 6 ] && break
-    previous=$rss
   done
-  echo "after warming up ($round rounds): $rss KiB"
-  local before after peak=0
-  before=$(q_rss)
+  local before mid after rss_before rss_mid rss_after
+  before=$(q_memory windows) || q_fail "cannot read the program's memory"
+  rss_before=$(q_rss)
   for round in $(seq 1 "${STORM_ROUNDS:-10}"); do
     storm "$(storm_text 300)"
-    rss=$(q_rss)
-    [ "$rss" -gt "$peak" ] && peak=$rss
   done
   sleep 1
-  local mid
-  mid=$(q_rss)
+  mid=$(q_memory windows) || q_fail "cannot read the program's memory"
+  rss_mid=$(q_rss)
   local pairs=""
   for round in $(seq 1 100); do pairs+="+-"; done
   storm "$pairs"
   sleep 1
-  after=$(q_rss)
-  echo "resident memory: before $before KiB, peak $peak KiB, after the storm $mid KiB, after +/- $after KiB"
-  # A storm can still reach a state combination the driver had not met;
-  # that costs it a few MiB once. The program's own memory must stay put.
-  [ $((mid - before)) -le 32768 ] || q_fail "memory grew by $((mid - before)) KiB over the storm"
-  [ $((after - mid)) -le 1024 ] || q_fail "memory grew by $((after - mid)) KiB over +/-"
+  after=$(q_memory windows) || q_fail "cannot read the program's memory"
+  rss_after=$(q_rss)
+  echo "program's own memory (Windows side): before $before KiB, after the storm $mid KiB, after +/- $after KiB"
+  echo "resident memory (for information): before $rss_before KiB, after the storm $rss_mid KiB, after +/- $rss_after KiB"
+  echo "now: $(q_memory)"
+  local allowance=256
+  [ $((mid - before)) -le "$allowance" ] || q_fail "the program's memory grew by $((mid - before)) KiB over the storm"
+  [ $((after - mid)) -le "$allowance" ] || q_fail "the program's memory grew by $((after - mid)) KiB over +/-"
   [ -n "$(q_poke caption)" ] || q_fail "the program does not answer"
   local a b
   q_type ' '

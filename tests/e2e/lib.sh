@@ -141,5 +141,36 @@ q_colour() {
 
 # q_rss: resident memory of the program's process in KiB.
 q_rss() {
-  awk '/^VmRSS:/ {print $2}' "/proc/$Q_PID/status"
+  awk '/^VmRSS:/ {print $2}' "/proc/$(q_program_pid)/status"
+}
+
+# q_program_pid: the Unix process that runs quarble.exe. The Wine loader
+# started by q_start normally becomes it (the exe is mapped into it); should
+# Wine ever hand it to another process, that is the one of this display that
+# maps the same exe.
+q_program_pid() {
+  local exe p
+  exe=$(readlink -f "$Q_EXE")
+  if grep -qF -- "$exe" "/proc/$Q_PID/maps" 2>/dev/null; then
+    echo "$Q_PID"
+    return 0
+  fi
+  for p in $(pgrep -f -- "$(basename "$Q_EXE")" 2>/dev/null); do
+    grep -qF -- "$exe" "/proc/$p/maps" 2>/dev/null || continue
+    tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "DISPLAY=$DISPLAY" || continue
+    echo "$p"
+    return 0
+  done
+  echo "q_program_pid: no process maps $exe" >&2
+  return 1
+}
+
+# q_memory [FIELD]: the program's resident memory split by owner (see
+# scripts/smaps-split.py), or one field of it in KiB ("windows": the
+# Windows side, the program's own heaps and data).
+q_memory() {
+  local pid
+  pid=$(q_program_pid) || return 1
+  /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/../../scripts/smaps-split.py" \
+    ${1:+--field "$1"} "$pid"
 }

@@ -145,5 +145,18 @@ case_stopped_mid_run() {
   expect_clean "$tmp/err" "$servers"
 }
 
+# The native program the same way: its result, and nothing left behind.
+case_native_run() {
+  local servers rc=0
+  servers=$(server_pids)
+  headless --native --runs 1 --save "$tmp/r.jsonl" -q -b >"$tmp/out" 2>"$tmp/err" || rc=$?
+  cat "$tmp/out"
+  [ "$rc" -eq 0 ] || fail "exit $rc: $(cat "$tmp/err")"
+  grep -q '^  caption: [0-9.e+]* Quarble Marks (M Tri/Sec)$' "$tmp/out" || fail "no result"
+  grep -q '"build": "linux"' "$tmp/r.jsonl" || fail "saved: $(cat "$tmp/r.jsonl")"
+  grep -q '"client": "256x256"' "$tmp/r.jsonl" || fail "saved: $(cat "$tmp/r.jsonl")"
+  expect_clean "$tmp/err" "$servers"
+}
+
 "case_$case_name"
 echo "passed: $case_name"
