@@ -12,13 +12,13 @@
 
 #include "state/demo_state.h"
 #include "state/shell.h"
+#include "x11/x11_window.h"
 
 const char kShellBuildName[] = "linux";
 const char kShellVarAllocatorName[] = "glXAllocateMemoryNV";
 
-// The overlay's font, and the one every X server has.
-static const char kFontName[] = "-misc-fixed-bold-r-normal--13-*-*-*-*-*-iso8859-1";
-static const char kFallbackFontName[] = "fixed";
+const char kOverlayFontName[] = "-misc-fixed-bold-r-normal--13-*-*-*-*-*-iso8859-1";
+const char kFallbackFontName[] = "fixed";
 
 static const int kSmallClientEdge = 256;
 
@@ -79,7 +79,7 @@ void ShellEndFrame(int swap)
 int ShellMakeFontLists(unsigned int firstList)
 {
     Display* display = demo.shell.display;
-    XFontStruct* font = XLoadQueryFont(display, kFontName);
+    XFontStruct* font = XLoadQueryFont(display, kOverlayFontName);
     if (!font)
         font = XLoadQueryFont(display, kFallbackFontName);
     if (!font)

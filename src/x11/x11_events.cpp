@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <GL/glx.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -51,8 +52,13 @@ static void OnKeyPress(XKeyEvent* key)
 
 static void OnConfigure(XConfigureEvent* configure)
 {
+    int resized = configure->width != demo.clientWidth || configure->height != demo.clientHeight;
     demo.clientWidth = configure->width;
     demo.clientHeight = configure->height;
+    // Mesa's software GL takes a window's new size at a swap or a bind; bind
+    // again, or the first frame drawn into the front buffer is lost.
+    if (resized && ShellContextIsCurrent())
+        glXMakeCurrent(demo.shell.display, demo.shell.mainWindow, demo.shell.glContext);
 }
 
 static void OnClientMessage(XClientMessageEvent* message)

@@ -4,6 +4,10 @@
 
 extern const char kWindowTitle[];
 
+// The overlay's font, and the one every X server has.
+extern const char kOverlayFontName[];
+extern const char kFallbackFontName[];
+
 // Opens the display (DISPLAY), chooses a double-buffered RGBA visual with a
 // depth buffer, creates the window (the small size when demo.smallWindow is
 // set) and its context, makes it current, sets the GL up as the Win32 shell

@@ -191,8 +191,7 @@ size_t HeapBytesInUse()
 // The names the shell asks the server for, in its order.
 static XFontStruct* LoadShellFont()
 {
-    static const char* const names[] = {"-misc-fixed-bold-r-normal--13-*-*-*-*-*-iso8859-1",
-                                        "fixed"};
+    static const char* const names[] = {kOverlayFontName, kFallbackFontName};
     for (const char* name : names) {
         XFontStruct* font = XLoadQueryFont(demo.shell.display, name);
         if (font)
