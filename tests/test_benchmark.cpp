@@ -10,6 +10,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "support/gl_fixture_win32.h"
 #endif
 
 #include "bench/benchmark.h"
@@ -462,21 +464,6 @@ TEST(FigureFormat, RunHeaderHasSixFilledFieldsInOrder)
 // and pipe calls.
 #ifdef _WIN32
 
-// Reads what has arrived in a pipe so far.
-std::string Drain(HANDLE pipe)
-{
-    std::string text;
-    DWORD available = 0;
-    while (PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr) && available > 0) {
-        char buffer[512];
-        DWORD got = 0;
-        if (!ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) || got == 0)
-            break;
-        text.append(buffer, got);
-    }
-    return text;
-}
-
 // The built program sits one folder above the test programs.
 std::string ProgramPath()
 {
@@ -589,7 +576,7 @@ public:
         return (int)code;
     }
 
-    std::string Output() { return Drain(output_); }
+    std::string Output() { return DrainPipe(output_); }
 
     std::vector<std::string> seen;
 

@@ -211,11 +211,10 @@ StandardOutputCapture::~StandardOutputCapture()
     CloseHandle((HANDLE)readEnd_);
 }
 
-std::string StandardOutputCapture::Drain()
+std::string DrainPipe(HANDLE pipe)
 {
     std::string text;
     DWORD available = 0;
-    HANDLE pipe = (HANDLE)readEnd_;
     while (pipe && PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr) && available > 0) {
         char buffer[512];
         DWORD got = 0;
@@ -224,6 +223,11 @@ std::string StandardOutputCapture::Drain()
         text.append(buffer, got);
     }
     return text;
+}
+
+std::string StandardOutputCapture::Drain()
+{
+    return DrainPipe((HANDLE)readEnd_);
 }
 
 void StandardOutputCapture::Remove()

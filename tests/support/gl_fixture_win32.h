@@ -17,6 +17,9 @@ protected:
     HWND window = nullptr;
 };
 
+// Reads what has arrived in a pipe so far, without waiting for more.
+std::string DrainPipe(HANDLE pipe);
+
 // What the watcher found: the window's caption and its message text.
 struct WatchedWindow {
     bool found = false;
