@@ -4,14 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "app/about_box.h"
-#include "input/command_line.h"
-#include "input/keyboard.h"
 #include "app/main_window.h"
 #include "app/window_proc.h"
-#include "input/instructions.h"
-#include "render/renderer_info.h"
 #include "bench/overlay.h"
+#include "input/command_line.h"
+#include "input/instructions.h"
+#include "input/keyboard.h"
 #include "render/frame.h"
+#include "render/renderer_info.h"
 #include "resource.h"
 #include "state/demo_state.h"
 #include "support/gl_fixture_win32.h"
