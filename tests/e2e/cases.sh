@@ -322,11 +322,30 @@ case_key_storm() {
   local allowance=256
   [ $((mid - before)) -le "$allowance" ] || q_fail "the program's memory grew by $((mid - before)) KiB over the storm"
   [ $((after - mid)) -le "$allowance" ] || q_fail "the program's memory grew by $((after - mid)) KiB over +/-"
+  expect_answering_and_rendering
+  quit_with_escape
+}
+
+expect_answering_and_rendering() {
   [ -n "$(q_poke caption)" ] || q_fail "the program does not answer"
   local a b
   q_type ' '
   a=$(shot s1); sleep 0.5; b=$(shot s2)
   same_picture "$a" "$b" && q_fail "the program stopped rendering"
+}
+
+# The native program under the same storm. Its own memory shares one heap
+# with the driver's here, so the tests of the portable code count its
+# allocations instead; this case holds it to answering and rendering.
+case_key_flood() {
+  q_start -q
+  local round pairs=""
+  for round in $(seq 1 "${STORM_ROUNDS:-10}"); do
+    storm "$(storm_text 300)"
+  done
+  for round in $(seq 1 100); do pairs+="+-"; done
+  storm "$pairs"
+  expect_answering_and_rendering
   quit_with_escape
 }
 
