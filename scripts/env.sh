@@ -168,6 +168,8 @@ quarble_start_wine() {
   if [ ! -d "$WINEPREFIX" ]; then
     echo "creating the Wine prefix (once, about 10 s)" >&2
     "$QUARBLE_WINE" wineboot -i </dev/null >/dev/null 2>&1 || true
+    # wineboot's server would not stay: let it go, and start one that does.
+    "$(quarble_wineserver)" -w >/dev/null 2>&1 || true
   fi
   "$(quarble_wineserver)" -p >/dev/null 2>&1 || true
 }
