@@ -1,6 +1,6 @@
 // A bare drawing loop: the long benchmark's three workloads drawn and timed
-// with as little else as a Windows GL program can do, so that the program's
-// scores can be held against it (scripts/overhead.sh runs both).
+// with as little else as a GL program can do, so that the program's scores
+// can be held against it (scripts/overhead.sh runs both).
 //
 // It draws what the program draws while measuring: the same sphere mesh,
 // ring slots, colours, materials, lights, texture, window and pixel format,
@@ -9,7 +9,7 @@
 // set once per phase, so a frame is one message pump, the animation step,
 // the clear, 61 spheres (transform, colour and material, the sphere) and the
 // swap. Each phase settles for a little over a second, then its frames are
-// timed with the performance counter.
+// timed.
 //
 // Output, one line each on standard output:
 //   client WIDTH HEIGHT
@@ -17,7 +17,7 @@
 // PHASE is display_list, vertex_arrays or sphere_map; MTRI is the same
 // nominal figure the program reports (1984 triangles x 61 spheres x fps);
 // CPU is the drawing thread's CPU time over the timed frames.
-// "-w" only opens the window, draws for a second and prints its size.
+// "-w" only draws for a second and prints the client size.
 //
 // "-ab" compares in one process instead: per phase it draws frames by this
 // loop and by the program's own frame step (AdvanceFrame and PaintFrame, set
@@ -26,15 +26,33 @@
 //   ab PHASE bare_fps FPS program_fps FPS ratio R bare_cpu_ms F program_cpu_ms F
 // with the drawing thread's CPU time per frame of each.
 //
+// "-steps" says where the difference goes: per phase it draws, in turn, the
+// bare frame, the bare frame with one of the program's per-frame steps added
+// (each step as the program's frame makes it), and the program's frame, and
+// prints per variant
+//   step PHASE VARIANT frames N wall_us W extra_wall_us X se E
+//        extra_busy_us X se E direct_us D se E extra_draw_us X se E extra_cpu_us C
+// the mean wall time per frame; what the variant adds to the bare frame in
+// wall time and in busy time (the frame without its wait for the
+// rasterizer, whose work is the same in every variant and whose scatter is
+// most of the frame's), each with its standard error; the time spent in the
+// step's own calls ("direct"); what it adds to sending the spheres (the GL
+// checks changed state at the first draw); and the drawing thread's added
+// CPU time (coarse under Wine). "-steps N" draws N frames per variant
+// (1 to 200; 200 without N).
+//
 // "-check" draws 52 frames per phase by both from the same animation state
 // and compares the pixels: "check PHASE identical N of 52 lit_pixels L".
-#include <windows.h>
-#include <GL/gl.h>
+#include "bare_loop.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include "bench/benchmark.h"
 #include "bench/frame_advance.h"
+#include "bench/overlay.h"
 #include "geometry/sphere_draw.h"
 #include "geometry/sphere_mesh.h"
 #include "geometry/vertex_array_range.h"
@@ -43,18 +61,16 @@
 #include "render/scene.h"
 #include "render/texture.h"
 #include "state/demo_state.h"
+#include "state/gl_api.h"
+#include "state/shell.h"
 
 // ---------------------------------------------------------------- Definitions
 
-const char kBareClassName[] = "QuarbleBare";
-const char kBareTitle[] = "Quarble bare loop";
-// The program's menu: the same menu bar leaves the same client area.
-const char kMenuName[] = "Quarble";
-const int kSmallClientEdge = 256;
 const int kRingCount = 3;
 const int kMaxSlots = 32;
 const double kSettleSeconds = 1.0;
 const int kCheckFrames = 52;  // every size of the receding centre sphere once
+const int kStepRounds = 200;  // frames per variant and phase for "-steps", at most
 
 enum SpherePath { kPathList, kPathArrays };
 
@@ -73,15 +89,31 @@ const Phase kPhases[] = {
     {"sphere_map", kPathList, 4, 1, 250, 23},
 };
 
+// What "-steps" adds to the bare frame, one at a time; the last is the
+// program's whole frame.
+enum Variant {
+    kVariantBare,
+    kVariantPaintPair,
+    kVariantFrameState,
+    kVariantLights,
+    kVariantTexture,
+    kVariantOverlay,
+    kVariantAdvance,
+    kVariantMessageCheck,
+    kVariantSphereCalls,
+    kVariantProgram,
+    kVariantCount
+};
+
+const char* const kVariantNames[kVariantCount] = {
+    "bare", "paint_pair", "frame_state", "lights", "texture",
+    "overlay", "advance", "message_check", "sphere_calls", "program"};
+
 // ---------------------------------------------------------------- Data
 
 struct BareState {
-    HWND window = nullptr;         // the one window
-    HDC dc = nullptr;              // its device context, held for the run
-    HGLRC context = nullptr;       // current from creation to exit
-    int clientWidth = 0;           // client size from WM_SIZE, pixels
+    int clientWidth = 0;           // client size, pixels
     int clientHeight = 0;
-    int quit = 0;                  // 1 once WM_QUIT came
     GLuint sphereList = 0;         // the solid sphere without texture coordinates
     int path = kPathList;          // how the current phase sends a sphere
     int slotCount = 0;             // spheres per ring
@@ -91,33 +123,12 @@ struct BareState {
     float centerZ = 0.0f;          // eye z of the centre sphere
     float ringAngle[kRingCount] = {0, 0, 0};  // degrees
     float huePhase = 0.0f;         // centre colour phase, cycles
-    int afterProgramFrame = 0;     // 1: the last frame was the program's ("-ab")
-    LARGE_INTEGER frequency = {};  // performance counter ticks per second
+    int afterProgramFrame = 0;     // 1: the last frame was drawn by the program's code
 };
 
 static BareState bare;
 
-// ---------------------------------------------------------------- Functions
-
-static double Seconds()
-{
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return (double)now.QuadPart / (double)bare.frequency.QuadPart;
-}
-
-static double ThreadCpuMs()
-{
-    FILETIME created, exited, kernel, user;
-    if (!GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user))
-        return 0.0;
-    ULARGE_INTEGER k, u;
-    k.LowPart = kernel.dwLowDateTime;
-    k.HighPart = kernel.dwHighDateTime;
-    u.LowPart = user.dwLowDateTime;
-    u.HighPart = user.dwHighDateTime;
-    return (double)(k.QuadPart + u.QuadPart) / 10000.0;
-}
+// ---------------------------------------------------------------- Bare frame
 
 static void ColorBytes(PackedRgb rgb, int alpha, GLubyte* bytes, GLfloat* material)
 {
@@ -248,7 +259,20 @@ static void StepAnimation()
     bare.huePhase += demo.speed * 0.005f;
 }
 
-static void DrawFrame()
+static void SendColorAndSphere(const GLubyte* bytes, const GLfloat* material, PackedRgb rgb,
+                               int programCalls)
+{
+    if (programCalls) {
+        SetSphereColor(rgb, kSphereAlpha);
+        DrawSphere();
+    } else {
+        SendColor(bytes, material);
+        SendSphere();
+    }
+}
+
+// programCalls: colour and sphere sent by the program's own functions.
+static void DrawSpheresBare(int programCalls)
 {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     GLubyte centerColor[4];
@@ -256,8 +280,8 @@ static void DrawFrame()
     ColorBytes(HueToRgb(bare.huePhase), kSphereAlpha, centerColor, centerMaterial);
     glPushMatrix();
     glTranslatef(0, 0, bare.centerZ);
-    SendColor(centerColor, centerMaterial);
-    SendSphere();
+    PackedRgb centerRgb = HueToRgb(bare.huePhase);
+    SendColorAndSphere(centerColor, centerMaterial, centerRgb, programCalls);
     glTranslatef(0, 0, -bare.centerZ);
     for (int k = 0; k < kRingCount; ++k) {
         glPushMatrix();
@@ -265,44 +289,29 @@ static void DrawFrame()
         for (int i = 0; i < bare.slotCount; ++i) {
             const GLfloat* offset = bare.slotOffset[k][i];
             glTranslatef(offset[0], offset[1], offset[2]);
-            SendColor(bare.slotColor[i], bare.slotMaterial[i]);
-            SendSphere();
+            SendColorAndSphere(bare.slotColor[i], bare.slotMaterial[i], demo.ringColors[i],
+                               programCalls);
             glTranslatef(-offset[0], -offset[1], -offset[2]);
         }
         glPopMatrix();
     }
     glPopMatrix();
-    SwapBuffers(bare.dc);
-}
-
-// A window that is not pumped stops answering: one pass per frame.
-static int PumpMessages()
-{
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-            bare.quit = 1;
-            break;
-        }
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-    return !bare.quit;
 }
 
 static int RunFrame()
 {
-    if (!PumpMessages())
+    if (!BarePumpMessages())
         return 0;
     StepAnimation();
-    DrawFrame();
+    DrawSpheresBare(0);
+    BareSwapBuffers();
     return 1;
 }
 
 static int Settle()
 {
-    double start = Seconds();
-    while (Seconds() - start <= kSettleSeconds) {
+    double start = BareSeconds();
+    while (BareSeconds() - start <= kSettleSeconds) {
         if (!RunFrame())
             return 0;
     }
@@ -314,14 +323,14 @@ static int RunPhase(const Phase& phase)
     SetPhaseState(phase);
     if (!Settle())
         return 0;
-    double cpuStart = ThreadCpuMs();
-    double start = Seconds();
+    double cpuStart = BareThreadCpuMs();
+    double start = BareSeconds();
     for (int f = 0; f < phase.frames; ++f) {
         if (!RunFrame())
             return 0;
     }
-    double seconds = Seconds() - start;
-    double cpuMs = ThreadCpuMs() - cpuStart;
+    double seconds = BareSeconds() - start;
+    double cpuMs = BareThreadCpuMs() - cpuStart;
     // 500 frames cannot take no time at these rates; guard the division anyway.
     double fps = seconds > 0.0 ? phase.frames / seconds : 0.0;
     double figure = (double)TrianglesPerSphere() * (kRingCount * bare.slotCount + 1) * fps * 1e-6;
@@ -331,18 +340,18 @@ static int RunPhase(const Phase& phase)
     return 1;
 }
 
-// ---------------------------------------------------------------- Interleaved comparison
+// ---------------------------------------------------------------- The program's frame
 
 // What the program's window creation does to the state record, on this
 // window and context: the three lists, the current list, the extension check.
 static void PrepareProgramPath()
 {
-    demo.shell.mainWindow = bare.window;
-    demo.shell.glContext = bare.context;
+    BareAttachProgram();
     demo.clientWidth = bare.clientWidth;
     demo.clientHeight = bare.clientHeight;
     InitVarExtension();
     CompileSphereLists();
+    BareRestoreContext();
 }
 
 // The settings the long benchmark makes for the phase, held in its measuring
@@ -362,16 +371,43 @@ static void ConfigureProgramPhase(const Phase& phase)
     demo.benchStartFrame = 0x3FFFFFFF;
     demo.overlayMode = 0;
     demo.statusUntil = 0;
+    BareRestoreContext();
 }
 
 static int RunProgramFrame()
 {
-    if (!PumpMessages())
+    if (!BarePumpMessages())
         return 0;
     AdvanceFrame();
     PaintFrame();
     return 1;
 }
+
+// The program's frame ends with texturing and the client arrays off; the
+// bare loop sets them once per phase, so it takes them back before its next
+// frame.
+static void RestoreBareState(const Phase& phase)
+{
+    BareRestoreContext();
+    if (phase.sphereMap)
+        glEnable(GL_TEXTURE_2D);
+    if (phase.path == kPathArrays) {
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_NORMAL_ARRAY);
+    }
+    glEnable(GL_LIGHTING);
+}
+
+// Puts the bare loop's animation where the program's is.
+static void TakeProgramAnimation()
+{
+    bare.centerZ = demo.centerZ;
+    bare.huePhase = demo.huePhase;
+    for (int k = 0; k < kRingCount; ++k)
+        bare.ringAngle[k] = demo.ringAngle[k];
+}
+
+// ---------------------------------------------------------------- "-ab"
 
 struct PathTimes {
     double seconds;  // wall time of the path's frames
@@ -379,32 +415,17 @@ struct PathTimes {
     int frames;
 };
 
-// The program's frame ends with texturing and the client arrays off and its
-// own device context current; the bare loop sets them once per phase, so it
-// takes them back before its next frame.
-static void RestoreBareState(const Phase& phase)
-{
-    if (wglGetCurrentDC() != bare.dc)
-        wglMakeCurrent(bare.dc, bare.context);
-    if (phase.sphereMap)
-        glEnable(GL_TEXTURE_2D);
-    if (phase.path == kPathArrays) {
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glEnableClientState(GL_NORMAL_ARRAY);
-    }
-}
-
 static int TimeFrame(const Phase& phase, int programPath, PathTimes* times)
 {
     if (!programPath && bare.afterProgramFrame)
         RestoreBareState(phase);
     bare.afterProgramFrame = programPath;
-    double cpuStart = ThreadCpuMs();
-    double start = Seconds();
+    double cpuStart = BareThreadCpuMs();
+    double start = BareSeconds();
     if (!(programPath ? RunProgramFrame() : RunFrame()))
         return 0;
-    times->seconds += Seconds() - start;
-    times->cpuMs += ThreadCpuMs() - cpuStart;
+    times->seconds += BareSeconds() - start;
+    times->cpuMs += BareThreadCpuMs() - cpuStart;
     times->frames += 1;
     return 1;
 }
@@ -420,10 +441,7 @@ static int CompareInPhase(const Phase& phase)
     SetPhaseState(phase);
     if (!Settle())
         return 0;
-    bare.centerZ = demo.centerZ;
-    bare.huePhase = demo.huePhase;
-    for (int k = 0; k < kRingCount; ++k)
-        bare.ringAngle[k] = demo.ringAngle[k];
+    TakeProgramAnimation();
     for (int f = 0; f < phase.frames; ++f) {
         int programFirst = f % 2;
         if (!TimeFrame(phase, programFirst, programFirst ? &programTimes : &bareTimes) ||
@@ -440,19 +458,245 @@ static int CompareInPhase(const Phase& phase)
     return 1;
 }
 
+// ---------------------------------------------------------------- "-steps"
+
+// The plain state the program's frame sets again every frame, besides the
+// lights and the texture: projection and viewport, draw buffer, shading,
+// dither, clear values, depth test, culling, fog, alpha test. Lighting goes
+// off and on again as it does in the program's frame.
+static void SetFrameState()
+{
+    float halfWidth = 1.0f;
+    float halfHeight = 1.0f;
+    FrustumHalfExtents(bare.clientWidth, bare.clientHeight, &halfWidth, &halfHeight);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glFrustum(-halfWidth, halfWidth, -halfHeight, halfHeight, 1.5, 40.0);
+    glMatrixMode(GL_MODELVIEW);
+    glViewport(0, 0, bare.clientWidth, bare.clientHeight);
+    glLoadIdentity();
+    glDrawBuffer(GL_BACK);
+    glShadeModel(GL_SMOOTH);
+    glDisable(GL_LIGHTING);
+    glEnable(GL_DITHER);
+    glClearColor(0, 0, 0, 1);
+    glClearDepth(20.0);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glDisable(GL_FOG);
+    glEnable(GL_LIGHTING);
+    glShadeModel(GL_SMOOTH);
+    glDisable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_NEVER, 0);
+}
+
+// Where one variant frame's time went, seconds.
+struct FrameParts {
+    double busy;  // all but the wait for the rasterizer (the whole frame for the program's)
+    double step;  // in the calls of the added step
+    double draw;  // clearing and sending the spheres
+    double swap;  // the swap, or the end of the paint pair, after the rasterizer finished
+};
+
+// Runs the added step's calls before the spheres; returns the time they took.
+static double StepBeforeDraw(const Phase& phase, int variant)
+{
+    double start = BareSeconds();
+    switch (variant) {
+    case kVariantMessageCheck: BareMessageCheck(); break;
+    case kVariantAdvance: AdvanceFrame(); break;
+    case kVariantPaintPair: ShellBeginFrame(); break;
+    case kVariantFrameState: SetFrameState(); break;
+    case kVariantLights:
+        glEnable(GL_LIGHTING);
+        ApplyLightCount();
+        break;
+    case kVariantTexture:
+        if (phase.sphereMap) {
+            glEnable(GL_TEXTURE_2D);
+            SetupTexture(2);
+        } else {
+            glDisable(GL_TEXTURE_2D);
+        }
+        break;
+    default: break;
+    }
+    return BareSeconds() - start;
+}
+
+static double StepAfterDraw(const Phase& phase, int variant)
+{
+    double start = BareSeconds();
+    if (variant == kVariantTexture && phase.sphereMap)
+        glDisable(GL_TEXTURE_2D);
+    if (variant == kVariantOverlay) {
+        float halfWidth = 1.0f;
+        float halfHeight = 1.0f;
+        FrustumHalfExtents(bare.clientWidth, bare.clientHeight, &halfWidth, &halfHeight);
+        DrawOverlayText(halfWidth, halfHeight);
+    }
+    return BareSeconds() - start;
+}
+
+// The bare frame with one of the program's steps added where the program
+// makes it; the program's own frame for the last variant, which cannot be
+// taken apart.
+static int RunVariantFrame(const Phase& phase, int variant, FrameParts* parts)
+{
+    double start = BareSeconds();
+    memset(parts, 0, sizeof *parts);
+    if (variant == kVariantProgram) {
+        int ok = RunProgramFrame();
+        parts->busy = BareSeconds() - start;
+        return ok;
+    }
+    if (!BarePumpMessages())
+        return 0;
+    StepAnimation();
+    parts->step = StepBeforeDraw(phase, variant);
+    double drawStart = BareSeconds();
+    DrawSpheresBare(variant == kVariantSphereCalls);
+    parts->draw = BareSeconds() - drawStart;
+    parts->step += StepAfterDraw(phase, variant);
+    double calls = BareSeconds() - start;
+    glFinish();
+    double swapStart = BareSeconds();
+    if (variant == kVariantPaintPair)
+        ShellEndFrame(1);
+    else
+        BareSwapBuffers();
+    parts->swap = BareSeconds() - swapStart;
+    parts->busy = calls + parts->swap;
+    return 1;
+}
+
+struct VariantTimes {
+    double wallMs[kStepRounds];  // per frame
+    double busyMs[kStepRounds];  // per frame, FrameParts in milliseconds
+    double stepMs[kStepRounds];
+    double drawMs[kStepRounds];
+    double swapMs[kStepRounds];
+    double cpuMs;                // all frames
+    int frames;
+};
+
+static VariantTimes variantTimes[kVariantCount];
+
+static double Mean(const double* values, int count)
+{
+    double sum = 0.0;
+    for (int i = 0; i < count; ++i)
+        sum += values[i];
+    return count > 0 ? sum / count : 0.0;
+}
+
+static double Variance(const double* values, int count)
+{
+    if (count < 2)
+        return 0.0;
+    double mean = Mean(values, count);
+    double sum = 0.0;
+    for (int i = 0; i < count; ++i)
+        sum += (values[i] - mean) * (values[i] - mean);
+    return sum / (count - 1);
+}
+
+// The difference of two means in microseconds, and its standard error.
+static double ExtraUs(const double* a, const double* b, int count, double* error)
+{
+    *error = count > 0 ? 1000.0 * sqrt((Variance(a, count) + Variance(b, count)) / count) : 0.0;
+    return 1000.0 * (Mean(a, count) - Mean(b, count));
+}
+
+// The step's own calls; for the paint pair, less the swap it makes in the
+// bare frame's place.
+static double DirectUs(int variant, int count, double* error)
+{
+    const VariantTimes& t = variantTimes[variant];
+    if (variant != kVariantPaintPair) {
+        *error = count > 0 ? 1000.0 * sqrt(Variance(t.stepMs, count) / count) : 0.0;
+        return 1000.0 * Mean(t.stepMs, count);
+    }
+    double combined[kStepRounds];
+    for (int i = 0; i < count; ++i)
+        combined[i] = t.stepMs[i] + t.swapMs[i];
+    return ExtraUs(combined, variantTimes[kVariantBare].swapMs, count, error);
+}
+
+static void PrintSteps(const Phase& phase)
+{
+    const VariantTimes& base = variantTimes[kVariantBare];
+    int n = base.frames;
+    for (int v = 0; v < kVariantCount; ++v) {
+        const VariantTimes& t = variantTimes[v];
+        double wallError = 0.0, busyError = 0.0, directError = 0.0, drawError = 0.0;
+        double wall = ExtraUs(t.wallMs, base.wallMs, n, &wallError);
+        double busy = ExtraUs(t.busyMs, base.busyMs, n, &busyError);
+        double direct = v == kVariantProgram ? 0.0 : DirectUs(v, n, &directError);
+        double draw = v == kVariantProgram ? 0.0 : ExtraUs(t.drawMs, base.drawMs, n, &drawError);
+        printf("step %s %s frames %d wall_us %.1f extra_wall_us %.1f se %.1f "
+               "extra_busy_us %.1f se %.1f direct_us %.2f se %.2f extra_draw_us %.1f se %.1f "
+               "extra_cpu_us %.1f\n",
+               phase.name, kVariantNames[v], n, 1000.0 * Mean(t.wallMs, n), wall, wallError, busy,
+               busyError, direct, directError, draw, drawError,
+               1000.0 * (t.cpuMs - base.cpuMs) / n);
+    }
+    fflush(stdout);
+}
+
+// Every variant once per round, starting one further along each round, so
+// that no variant always follows the same one.
+static int stepRounds = kStepRounds;
+
+static int StepsInPhase(const Phase& phase)
+{
+    ConfigureProgramPhase(phase);
+    SetPhaseState(phase);
+    if (!Settle())
+        return 0;
+    TakeProgramAnimation();
+    memset(variantTimes, 0, sizeof variantTimes);
+    for (int round = 0; round < stepRounds; ++round) {
+        for (int i = 0; i < kVariantCount; ++i) {
+            int v = (round + i) % kVariantCount;
+            RestoreBareState(phase);
+            double cpuStart = BareThreadCpuMs();
+            double start = BareSeconds();
+            FrameParts parts;
+            if (!RunVariantFrame(phase, v, &parts))
+                return 0;
+            VariantTimes& t = variantTimes[v];
+            t.wallMs[t.frames] = (BareSeconds() - start) * 1000.0;
+            t.busyMs[t.frames] = parts.busy * 1000.0;
+            t.stepMs[t.frames] = parts.step * 1000.0;
+            t.drawMs[t.frames] = parts.draw * 1000.0;
+            t.swapMs[t.frames] = parts.swap * 1000.0;
+            t.cpuMs += BareThreadCpuMs() - cpuStart;
+            t.frames += 1;
+        }
+    }
+    PrintSteps(phase);
+    demo.benchState = 0;
+    return 1;
+}
+
+// ---------------------------------------------------------------- "-check"
+
 // A checksum of the frame just drawn, and how many of its pixels are not
 // black. Read after the swap: the swap here leaves the back buffer as drawn.
 static unsigned long long FrameChecksum(int* litPixels)
 {
     static unsigned char pixels[4 * 1024 * 1024];
     int count = bare.clientWidth * bare.clientHeight;
+    *litPixels = 0;
     if (count <= 0 || count > (int)(sizeof pixels / 4))
         return 0;
     glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, bare.clientWidth, bare.clientHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     unsigned long long sum = 1469598103934665603ULL;  // FNV-1a
-    *litPixels = 0;
     for (int i = 0; i < 4 * count; ++i)
         sum = (sum ^ pixels[i]) * 1099511628211ULL;
     for (int i = 0; i < 4 * count; i += 4) {
@@ -471,10 +715,7 @@ static int CheckSamePictures(const Phase& phase)
     int same = 0;
     int lit = 0;
     for (int f = 0; f < kCheckFrames; ++f) {
-        bare.centerZ = demo.centerZ;
-        bare.huePhase = demo.huePhase;
-        for (int k = 0; k < kRingCount; ++k)
-            bare.ringAngle[k] = demo.ringAngle[k];
+        TakeProgramAnimation();
         int programLit = 0;
         int bareLit = 0;
         if (!RunProgramFrame())
@@ -495,123 +736,40 @@ static int CheckSamePictures(const Phase& phase)
     return 1;
 }
 
-// ---------------------------------------------------------------- Window and entry
+// ---------------------------------------------------------------- Entry
 
-static LRESULT CALLBACK BareWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+static int ModeIs(const char* mode, const char* name)
 {
-    switch (message) {
-    case WM_SIZE:
-        bare.clientWidth = LOWORD(lParam);
-        bare.clientHeight = HIWORD(lParam);
-        return 0;
-    case WM_PAINT:
-        // Frames are drawn by the loop; a paint request only needs validating.
-        ValidateRect(window, nullptr);
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_CHAR:
-        if (wParam == VK_ESCAPE)
-            DestroyWindow(window);
-        return 0;
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
-    default:
-        return DefWindowProcA(window, message, wParam, lParam);
-    }
+    return mode && strcmp(mode, name) == 0;
 }
 
-// The program's small window ("-q"): same style, menu and outer size.
-static int CreateBareWindow(HINSTANCE instance)
+int RunBareLoop(const char* mode, const char* count, int clientWidth, int clientHeight)
 {
-    WNDCLASSA windowClass = {};
-    windowClass.style = CS_HREDRAW | CS_VREDRAW;
-    windowClass.lpfnWndProc = BareWndProc;
-    windowClass.hInstance = instance;
-    windowClass.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));  // IDC_ARROW
-    windowClass.lpszMenuName = kMenuName;
-    windowClass.lpszClassName = kBareClassName;
-    if (!RegisterClassA(&windowClass))
-        return 0;
-    int width = 2 * GetSystemMetrics(SM_CXFRAME) + kSmallClientEdge;
-    int height = 2 * GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYMENU) + kSmallClientEdge;
-    bare.window = CreateWindowExA(0, kBareClassName, kBareTitle, WS_OVERLAPPEDWINDOW,
-                                  CW_USEDEFAULT, 0, width, height, nullptr, nullptr, instance,
-                                  nullptr);
-    return bare.window != nullptr;
-}
-
-// The program's pixel format request, so that colour and depth buffers match.
-static int CreateContext()
-{
-    PIXELFORMATDESCRIPTOR request;
-    memset(&request, 0, sizeof request);
-    request.nSize = sizeof request;
-    request.nVersion = 1;
-    request.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-    request.iPixelType = PFD_TYPE_RGBA;
-    request.cColorBits = 24;
-    request.cDepthBits = 16;
-    request.iLayerType = PFD_MAIN_PLANE;
-    bare.dc = GetDC(bare.window);
-    int format = ChoosePixelFormat(bare.dc, &request);
-    if (format == 0 || !SetPixelFormat(bare.dc, format, &request))
-        return 0;
-    bare.context = wglCreateContext(bare.dc);
-    if (!bare.context)
-        return 0;
-    return wglMakeCurrent(bare.dc, bare.context);
-}
-
-static void Shutdown()
-{
-    wglMakeCurrent(nullptr, nullptr);
-    wglDeleteContext(bare.context);
-    ReleaseDC(bare.window, bare.dc);
-    if (!bare.quit)
-        DestroyWindow(bare.window);
-}
-
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCommand)
-{
-    int warmUpOnly = commandLine && strstr(commandLine, "-w") != nullptr;
-    int interleaved = commandLine && strstr(commandLine, "-ab") != nullptr;
-    int checkOnly = commandLine && strstr(commandLine, "-check") != nullptr;
-    QueryPerformanceFrequency(&bare.frequency);
-    if (!CreateBareWindow(instance) || !CreateContext()) {
-        printf("error: no window or GL context\n");
-        return 1;
-    }
+    bare.clientWidth = clientWidth;
+    bare.clientHeight = clientHeight;
     CompileSphere();
     PrepareRings();
-    ShowWindow(bare.window, showCommand);
-    UpdateWindow(bare.window);
-    RECT client;
-    GetClientRect(bare.window, &client);
-    printf("client %d %d\n", (int)(client.right - client.left), (int)(client.bottom - client.top));
+    printf("client %d %d\n", clientWidth, clientHeight);
     fflush(stdout);
-    if (warmUpOnly) {
+    if (ModeIs(mode, "-w")) {
         SetPhaseState(kPhases[0]);
-        Settle();
-    } else if (checkOnly) {
-        PrepareProgramPath();
-        for (const Phase& phase : kPhases) {
-            if (!CheckSamePictures(phase))
-                break;
-        }
-    } else if (interleaved) {
-        PrepareProgramPath();
-        for (const Phase& phase : kPhases) {
-            if (!CompareInPhase(phase))
-                break;
-        }
-    } else {
-        for (const Phase& phase : kPhases) {
-            if (!RunPhase(phase))
-                break;
-        }
+        return Settle() ? 0 : 1;
     }
-    Shutdown();
+    int (*run)(const Phase&) = RunPhase;
+    if (ModeIs(mode, "-check"))
+        run = CheckSamePictures;
+    else if (ModeIs(mode, "-ab"))
+        run = CompareInPhase;
+    else if (ModeIs(mode, "-steps"))
+        run = StepsInPhase;
+    int rounds = count ? atoi(count) : 0;
+    if (rounds > 0)
+        stepRounds = rounds < kStepRounds ? rounds : kStepRounds;
+    if (run != RunPhase)
+        PrepareProgramPath();
+    for (const Phase& phase : kPhases) {
+        if (!run(phase))
+            return 1;
+    }
     return 0;
 }

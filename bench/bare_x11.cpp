@@ -1,0 +1,72 @@
+// The bare drawing loop's X11 part: the program's own window and context in
+// its small size, a monotonic clock, the event pump and the swap
+// (bare_loop.cpp draws and times).
+#include <X11/Xlib.h>
+#include <GL/glx.h>
+
+#include <time.h>
+
+#include <cstdio>
+
+#include "bare_loop.h"
+#include "state/demo_state.h"
+#include "x11/x11_window.h"
+
+static double SecondsOf(clockid_t clock)
+{
+    timespec now;
+    clock_gettime(clock, &now);
+    return (double)now.tv_sec + now.tv_nsec * 1e-9;
+}
+
+double BareSeconds()
+{
+    return SecondsOf(CLOCK_MONOTONIC);
+}
+
+double BareThreadCpuMs()
+{
+    return SecondsOf(CLOCK_THREAD_CPUTIME_ID) * 1000.0;
+}
+
+int BarePumpMessages()
+{
+    HandlePendingEvents();
+    return !demo.shell.closing;
+}
+
+void BareMessageCheck()
+{
+    XPending(demo.shell.display);
+}
+
+void BareSwapBuffers()
+{
+    glXSwapBuffers(demo.shell.display, demo.shell.mainWindow);
+}
+
+void BareRestoreContext()
+{
+    if (glXGetCurrentContext() != demo.shell.glContext ||
+        glXGetCurrentDrawable() != demo.shell.mainWindow)
+        glXMakeCurrent(demo.shell.display, demo.shell.mainWindow, demo.shell.glContext);
+}
+
+// The window is the program's own already.
+void BareAttachProgram()
+{
+}
+
+int main(int argc, char** argv)
+{
+    demo.smallWindow = 1;
+    if (!CreateMainWindow(1)) {
+        printf("error: no window or GL context\n");
+        return 1;
+    }
+    WaitUntilMapped();
+    int result = RunBareLoop(argc > 1 ? argv[1] : "", argc > 2 ? argv[2] : nullptr,
+                             demo.clientWidth, demo.clientHeight);
+    DestroyMainWindow();
+    return result;
+}
