@@ -13,6 +13,7 @@
 //
 // Output, one line each on standard output:
 //   client WIDTH HEIGHT
+//   renderer GL_RENDERER
 //   PHASE frames N ms MS fps FPS mtri MTRI cpu_ms CPU
 // PHASE is display_list, vertex_arrays or sphere_map; MTRI is the same
 // nominal figure the program reports (1984 triangles x 61 spheres x fps);
@@ -750,6 +751,8 @@ int RunBareLoop(const char* mode, const char* count, int clientWidth, int client
     CompileSphere();
     PrepareRings();
     printf("client %d %d\n", clientWidth, clientHeight);
+    const GLubyte* renderer = glGetString(GL_RENDERER);
+    printf("renderer %s\n", renderer ? (const char*)renderer : "unknown");
     fflush(stdout);
     if (ModeIs(mode, "-w")) {
         SetPhaseState(kPhases[0]);
