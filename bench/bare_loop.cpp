@@ -182,8 +182,9 @@ static void CompileSphere()
     InitLightsAndMaterial();
 }
 
-// Everything a frame does not change, set once when the phase begins.
-static void SetPhaseState(const Phase& phase)
+// The program's projection and viewport for the client size, with the
+// identity on the modelview stack.
+static void LoadProjection()
 {
     float halfWidth = 1.0f;
     float halfHeight = 1.0f;
@@ -194,6 +195,12 @@ static void SetPhaseState(const Phase& phase)
     glMatrixMode(GL_MODELVIEW);
     glViewport(0, 0, bare.clientWidth, bare.clientHeight);
     glLoadIdentity();
+}
+
+// Everything a frame does not change, set once when the phase begins.
+static void SetPhaseState(const Phase& phase)
+{
+    LoadProjection();
     glDrawBuffer(GL_BACK);
     glEnable(GL_DITHER);
     glClearColor(0, 0, 0, 1);
@@ -467,15 +474,7 @@ static int CompareInPhase(const Phase& phase)
 // off and on again as it does in the program's frame.
 static void SetFrameState()
 {
-    float halfWidth = 1.0f;
-    float halfHeight = 1.0f;
-    FrustumHalfExtents(bare.clientWidth, bare.clientHeight, &halfWidth, &halfHeight);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glFrustum(-halfWidth, halfWidth, -halfHeight, halfHeight, 1.5, 40.0);
-    glMatrixMode(GL_MODELVIEW);
-    glViewport(0, 0, bare.clientWidth, bare.clientHeight);
-    glLoadIdentity();
+    LoadProjection();
     glDrawBuffer(GL_BACK);
     glShadeModel(GL_SMOOTH);
     glDisable(GL_LIGHTING);
