@@ -100,6 +100,7 @@ enum Variant {
     kVariantTexture,
     kVariantOverlay,
     kVariantAdvance,
+    kVariantBenchmarkStep,
     kVariantMessageCheck,
     kVariantSphereCalls,
     kVariantProgram,
@@ -108,7 +109,7 @@ enum Variant {
 
 const char* const kVariantNames[kVariantCount] = {
     "bare", "paint_pair", "frame_state", "lights", "texture",
-    "overlay", "advance", "message_check", "sphere_calls", "program"};
+    "overlay", "advance", "benchmark_step", "message_check", "sphere_calls", "program"};
 
 // ---------------------------------------------------------------- Data
 
@@ -506,7 +507,8 @@ static double StepBeforeDraw(const Phase& phase, int variant)
     double start = BareSeconds();
     switch (variant) {
     case kVariantMessageCheck: BareMessageCheck(); break;
-    case kVariantAdvance: AdvanceFrame(); break;
+    case kVariantAdvance: AdvanceFrame(); break;  // the animation step, then the benchmark's
+    case kVariantBenchmarkStep: StepBenchmark(); break;
     case kVariantPaintPair: ShellBeginFrame(); break;
     case kVariantFrameState: SetFrameState(); break;
     case kVariantLights:
