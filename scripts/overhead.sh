@@ -127,6 +127,12 @@ for heap in pinned default; do
     for who in $order; do
       echo "heap $heap, $who, interleaved run $i of $ab_runs" >&2
       bare "$heap" "$who" "$work/ab-one.txt" -ab
+      # Now and then a Wine process fails to start (its first mappings
+      # collide); such a run prints nothing and is made again, once.
+      if ! grep -q '^ab ' "$work/ab-one.txt"; then
+        echo "  no result; once more" >&2
+        bare "$heap" "$who" "$work/ab-one.txt" -ab
+      fi
       awk '$1 == "ab" { printf "  %s %s", $2, $8 } END { print "" }' "$work/ab-one.txt" >&2
       awk -v h="$heap" -v w="$who" '$1 == "ab" { print h, w, $0 }' "$work/ab-one.txt" >>"$work/ab.txt"
     done
@@ -135,6 +141,10 @@ for heap in pinned default; do
     for who in wine native; do
       echo "heap $heap, $who, step breakdown $i of $step_runs" >&2
       bare "$heap" "$who" "$work/steps-one.txt" -steps "$step_frames"
+      if ! grep -q '^step ' "$work/steps-one.txt"; then
+        echo "  no result; once more" >&2
+        bare "$heap" "$who" "$work/steps-one.txt" -steps "$step_frames"
+      fi
       awk -v h="$heap" -v w="$who" '$1 == "step" { print h, w, $0 }' "$work/steps-one.txt" >>"$work/steps.txt"
     done
   done
@@ -251,7 +261,7 @@ status=0
 for heap in pinned default; do
   echo
   if [ "$heap" = pinned ]; then echo "heap pinned ($PINNED_HEAP)"; else echo "heap: glibc's defaults"; fi
-  echo "in one process, frames of both in turn: median frames/s of $ab_runs run(s),"
+  echo "in one process, frames of both in turn: median frames/s of the runs with a result,"
   echo "ratio program / bare (each run's), CPU ms per frame of the drawing thread"
   printf '%-24s %-8s %8s %8s %7s %6s %6s   %s\n' "phase" "" "bare" "program" "ratio" "cpu b" "cpu p" "ratio per run"
   for column in 0 1 2; do
