@@ -27,6 +27,21 @@ quarble_pick_arch() {
   export WINEDLLOVERRIDES="mscoree=;mshtml="
 }
 
+# Raises the C library's heap trimming for the programs a script starts, as
+# the native program does for itself at start (Wine's Unix side cannot), so
+# that a score repeats; the run header then says "heap: pinned". A caller
+# that chose (QUARBLE_HEAP=default, or a heap variable of its own) is left
+# as it is.
+quarble_pin_heap() {
+  local v
+  [ "${QUARBLE_HEAP:-}" = default ] && return 0
+  for v in MALLOC_TRIM_THRESHOLD_ MALLOC_TOP_PAD_ MALLOC_MMAP_THRESHOLD_ MALLOC_MMAP_MAX_ \
+           MALLOC_ARENA_MAX MALLOC_ARENA_TEST MALLOC_PERTURB_ MALLOC_CHECK_ GLIBC_TUNABLES; do
+    [ -n "${!v+x}" ] && return 0
+  done
+  export MALLOC_TRIM_THRESHOLD_=1073741824 MALLOC_TOP_PAD_=67108864
+}
+
 quarble_toolchain() {
   case "$1" in
     win32) echo "$QUARBLE_ROOT/cmake/i686-w64-mingw32.cmake" ;;

@@ -13,9 +13,10 @@
 void FormatRunHeader(char* text, int size)
 {
     snprintf(text, (size_t)size,
-             "# renderer: %s | vendor: %s | version: %s | client: %dx%d | spheres: %d | build: %s",
+             "# renderer: %s | vendor: %s | version: %s | client: %dx%d | spheres: %d | build: %s"
+             " | heap: %s",
              GlText(GL_RENDERER), GlText(GL_VENDOR), GlText(GL_VERSION), demo.clientWidth,
-             demo.clientHeight, demo.sphereCount, kShellBuildName);
+             demo.clientHeight, demo.sphereCount, kShellBuildName, ShellHeapBehaviour());
 }
 
 // A score lost in a caption is lost for good: results also go to standard

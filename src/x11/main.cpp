@@ -3,10 +3,12 @@
 #include <signal.h>
 
 #include "input/command_line.h"
+#include "x11/x11_heap.h"
 #include "x11/x11_window.h"
 
 int main(int argc, char** argv)
 {
+    PinHeapUnlessChosen();
     // A reader that goes away must not end the program that writes results.
     signal(SIGPIPE, SIG_IGN);
     for (int i = 1; i < argc; ++i)
