@@ -13,8 +13,9 @@ A saved run holds the run header's fields (renderer, vendor, GL version,
 client, spheres, build, the program's version, commit and build type, the
 heap behaviour), the machine (host, CPU, logical cores, memory, kernel,
 distribution, Wine's version), the environment variables that change the
-figures, the load average before and after, the process's CPU time, start
-and end times, and the figure of each phase in M Tri/Sec.
+figures, the load average before and after, the CPU time of the process and
+of the X server during the run, start and end times, and the figure of each
+phase in M Tri/Sec.
 """
 import argparse
 import datetime
@@ -146,6 +147,7 @@ def record(args):
     run["load_before"] = number_or_none(args.load_before)
     run["load_after"] = number_or_none(args.load_after)
     run["cpu_time"] = header.get("cpu_time")
+    run["display_cpu_time"] = number_or_none(args.display_cpu)
     run["figures"] = figures
     print(json.dumps(run, sort_keys=False))
     return 0
@@ -360,6 +362,7 @@ def main():
     rec.add_argument("--end", default="", help="when it ended")
     rec.add_argument("--load-before", default="", help="1-minute load average before the run")
     rec.add_argument("--load-after", default="", help="and after it")
+    rec.add_argument("--display-cpu", default="", help="the X server's CPU seconds in the run")
     summ = commands.add_parser("summary")
     summ.add_argument("files", nargs="+")
     comp = commands.add_parser("compare")

@@ -136,6 +136,12 @@ wrong_driver() {
 }
 
 load_now() { cut -d ' ' -f 1 /proc/loadavg; }
+# The display server's CPU seconds so far: its share of a run is work the
+# frames cost that the program's own CPU time does not show.
+display_cpu() {
+  awk -v hz="$(getconf CLK_TCK)" '{ sub(/^.*\) /, ""); split($0, f, " ");
+    printf "%.2f\n", (f[12] + f[13]) / hz }' "/proc/$QUARBLE_XVFB_PID/stat" 2>/dev/null || echo ""
+}
 cores=$(nproc)
 # A figure made while other work runs measures that work too.
 warn_if_busy() {
@@ -168,17 +174,21 @@ for i in $(seq 1 "$runs"); do
   echo "run $i of $runs: $(basename "$exe") $* (load average $load_before)" >&2
   warn_if_busy "$load_before"
   start=$(date -u +%Y-%m-%dT%H:%M:%SZ)
+  display_before=$(display_cpu)
   rc=0
   quarble_run_child "$headless" "$exe" "$@" >"$work/run.txt" || rc=$?
   end=$(date -u +%Y-%m-%dT%H:%M:%SZ)
   load_after=$(load_now)
+  display_time=$(awk -v a="$display_before" -v b="$(display_cpu)" \
+    'BEGIN { if (a != "" && b != "") printf "%.2f", b - a }')
   sed 's/^/  /' "$work/run.txt"
+  [ -n "$display_time" ] && echo "  display server cpu time: $display_time s"
   if why=$(wrong_driver "$work/run.txt"); then
     failed=$((failed + 1))
     echo "run $i of $runs: failed ($why); not counted"
   elif [ "$rc" -eq 0 ] && "$QUARBLE_ROOT/scripts/results.py" record --label="$label" \
       --switches="$*" --wine="$wine_version" --start="$start" --end="$end" \
-      --load-before="$load_before" --load-after="$load_after" \
+      --load-before="$load_before" --load-after="$load_after" --display-cpu="$display_time" \
       <"$work/run.txt" >"$work/record.json"; then
     cat "$work/record.json" >>"$work/runs.jsonl"
     [ -n "$save" ] && cat "$work/record.json" >>"$save"
