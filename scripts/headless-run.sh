@@ -7,7 +7,9 @@
 # its exit code. Exits 0 only when the program ended with 0 and the asked-for
 # benchmark reached its result. Needs DISPLAY, WINEPREFIX and QUARBLE_WINE
 # set (env.sh). QUARBLE_SHOT names the screenshot file (default:
-# screenshots/ beside EXE); QUARBLE_BENCH_LIMIT caps the wait in seconds.
+# screenshots/ beside EXE); QUARBLE_BENCH_LIMIT caps the wait in seconds;
+# QUARBLE_RESULT_LINES names a file that gets the program's own standard
+# output, as it wrote it.
 set -uo pipefail
 exe=$1
 shift
@@ -123,6 +125,7 @@ fi
 echo "caption: $caption"
 cpu=$(cpu_time "$pid")
 [ -n "$cpu" ] && echo "cpu time: $cpu s"
+[ -n "${QUARBLE_RESULT_LINES:-}" ] && cp "$out" "$QUARBLE_RESULT_LINES"
 if [ -s "$out" ]; then
   echo "result lines:"
   sed 's/^/  /' "$out"

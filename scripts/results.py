@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Benchmark figures: one saved run per JSON line, and what they add up to.
 
-  results.py record [--label TEXT] [--switches TEXT] [conditions] < headless-run output
+  results.py record [--label TEXT] [--switches TEXT] [conditions] < the program's output
       prints the run as one JSON object (exit 1 if it holds no figure)
   results.py summary FILE...
       the runs grouped by their conditions; per group and phase: runs,
@@ -66,31 +66,16 @@ def parse_header(line):
 
 
 def parse_run(text):
-    """Header fields, figures and the program's CPU time from a headless run's output."""
-    header, figures, inside = {}, {}, False
-    cpu_time = None
+    """Header fields and figures from the program's own result lines."""
+    header, figures = {}, {}
     for raw in text.splitlines():
         line = raw.rstrip("\r")
-        if line.startswith("cpu time: ") and line.endswith(" s"):
-            try:
-                cpu_time = float(line[len("cpu time: "):-2])
-            except ValueError:
-                pass
-        if line == "result lines:":
-            inside = True
-            continue
-        if not inside or not line.startswith("  "):
-            inside = False
-            continue
-        line = line[2:]
         if line.startswith("# "):
             header = parse_header(line)
             continue
         match = FIGURE.match(line)
         if match:
             figures[match.group(2)] = float(match.group(1))
-    if cpu_time is not None:
-        header["cpu_time"] = cpu_time
     return header, figures
 
 
@@ -146,7 +131,7 @@ def record(args):
     run["end"] = args.end or now
     run["load_before"] = number_or_none(args.load_before)
     run["load_after"] = number_or_none(args.load_after)
-    run["cpu_time"] = header.get("cpu_time")
+    run["cpu_time"] = number_or_none(args.cpu_time)
     run["display_cpu_time"] = number_or_none(args.display_cpu)
     run["figures"] = figures
     print(json.dumps(run, sort_keys=False))
@@ -362,6 +347,7 @@ def main():
     rec.add_argument("--end", default="", help="when it ended")
     rec.add_argument("--load-before", default="", help="1-minute load average before the run")
     rec.add_argument("--load-after", default="", help="and after it")
+    rec.add_argument("--cpu-time", default="", help="the program's CPU seconds")
     rec.add_argument("--display-cpu", default="", help="the X server's CPU seconds in the run")
     summ = commands.add_parser("summary")
     summ.add_argument("files", nargs="+")

@@ -176,7 +176,9 @@ for i in $(seq 1 "$runs"); do
   start=$(date -u +%Y-%m-%dT%H:%M:%SZ)
   display_before=$(display_cpu)
   rc=0
-  quarble_run_child "$headless" "$exe" "$@" >"$work/run.txt" || rc=$?
+  : >"$work/result.txt"
+  QUARBLE_RESULT_LINES="$work/result.txt" quarble_run_child "$headless" "$exe" "$@" \
+    >"$work/run.txt" || rc=$?
   end=$(date -u +%Y-%m-%dT%H:%M:%SZ)
   load_after=$(load_now)
   display_time=$(awk -v a="$display_before" -v b="$(display_cpu)" \
@@ -189,7 +191,8 @@ for i in $(seq 1 "$runs"); do
   elif [ "$rc" -eq 0 ] && "$QUARBLE_ROOT/scripts/results.py" record --label="$label" \
       --switches="$*" --wine="$wine_version" --start="$start" --end="$end" \
       --load-before="$load_before" --load-after="$load_after" --display-cpu="$display_time" \
-      <"$work/run.txt" >"$work/record.json"; then
+      --cpu-time="$(sed -n 's/^cpu time: \(.*\) s$/\1/p' "$work/run.txt")" \
+      <"$work/result.txt" >"$work/record.json" 2>/dev/null; then
     cat "$work/record.json" >>"$work/runs.jsonl"
     [ -n "$save" ] && cat "$work/record.json" >>"$save"
   else

@@ -14,22 +14,16 @@ HEADER = ("# renderer: llvmpipe (LLVM 15.0.6, 256 bits) | vendor: Mesa/X.org | "
           "version: 4.5 (Compatibility Profile) Mesa 22.3.6 | client: 952x722 | "
           "spheres: 20 | build: win64 | heap: pinned")
 
-LONG_RUN = f"""caption: 2.13 SphereMap DL (TriStrips) 4 Lights
-result lines:
-  {HEADER}
-  Quarble Marks (M Tri/Sec)
-  2.77 Display List (TriStrips)
-  2.59 Vertex Array (Triangles)
-  2.13 SphereMap DL (TriStrips) 4 Lights
-screenshot: /tmp/x.png
-exit code: 0
+# The program's own standard output after a long and a short benchmark.
+LONG_RUN = f"""{HEADER}
+Quarble Marks (M Tri/Sec)
+2.77 Display List (TriStrips)
+2.59 Vertex Array (Triangles)
+2.13 SphereMap DL (TriStrips) 4 Lights
 """
 
-SHORT_RUN = f"""caption: 1.2e+03 Quarble Marks (M Tri/Sec)
-result lines:
-  {HEADER}\r
-  1.2e+03 Quarble Marks (M Tri/Sec)\r
-exit code: 0
+SHORT_RUN = f"""{HEADER}\r
+1.2e+03 Quarble Marks (M Tri/Sec)\r
 """
 
 
@@ -52,8 +46,8 @@ class ReadingARun(unittest.TestCase):
         _, figures = results.parse_run(SHORT_RUN)
         self.assertEqual({"Quarble Marks (M Tri/Sec)": 1200.0}, figures)
 
-    def test_only_result_lines_count(self):
-        text = "caption: 2.5 Quarble Marks (M Tri/Sec)\nexit code: 0\n"
+    def test_lines_that_are_no_figure_do_not_count(self):
+        text = "Quarble Marks (M Tri/Sec)\nerr:ole: something\n12.5\n"
         self.assertEqual(({}, {}), results.parse_run(text))
 
     def test_record_writes_one_json_line_with_the_conditions(self):
@@ -62,7 +56,7 @@ class ReadingARun(unittest.TestCase):
         done = run_script("results.py", "record", "--label=pinned", "--switches=-B",
                           "--wine=wine-8.0 (Debian 8.0~repack-4)", "--start=2026-12-14T10:00:00Z",
                           "--end=2026-12-14T10:02:00Z", "--load-before=0.31",
-                          "--load-after=1.5", stdin=LONG_RUN + "cpu time: 98.25 s\n", env=env)
+                          "--load-after=1.5", "--cpu-time=98.25", stdin=LONG_RUN, env=env)
         self.assertEqual(0, done.returncode, done.stderr)
         lines = done.stdout.splitlines()
         self.assertEqual(1, len(lines))
@@ -88,7 +82,7 @@ class ReadingARun(unittest.TestCase):
                          (run["quarble"], run["commit"], run["build_type"]))
 
     def test_record_refuses_a_run_without_figures(self):
-        done = run_script("results.py", "record", stdin="caption: Counting ...\nexit code: 0\n")
+        done = run_script("results.py", "record", stdin=HEADER + "\n")
         self.assertEqual(1, done.returncode)
         self.assertEqual("", done.stdout)
 
