@@ -148,7 +148,7 @@ case_frame_rate() {
 }
 
 NUMBER='[0-9][0-9.e+]*'
-RUN_HEADER='# renderer: .+ \| vendor: .+ \| version: .+ \| client: [0-9]+x[0-9]+ \| spheres: [0-9]+ \| build: [a-z0-9]+'
+RUN_HEADER='# renderer: .+ \| vendor: .+ \| version: .+ \| client: [0-9]+x[0-9]+ \| spheres: [0-9]+ \| build: [a-z0-9]+ \| quarble: [0-9]+\.[0-9]+\.[0-9]+ \| commit: ([0-9a-f]{7,}|unknown) \| build type: [A-Za-z]+'
 
 # One-sphere mode ('1') keeps the benchmark's frames quick on this machine.
 case_short_benchmark() {
