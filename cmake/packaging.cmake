@@ -84,9 +84,9 @@ else()
   # (Xvfb, remote displays); the bitmap fonts make the overlay's text.
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libgl1-mesa-dri, xfonts-base")
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+  # Below the summary line, which CPack takes from the project's description.
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-"OpenGL 1.1 triangle throughput demonstration and benchmark
-Quarble opens one window that animates rings of lit, tessellated spheres
+"Quarble opens one window that animates rings of lit, tessellated spheres
 and lets nearly every piece of OpenGL state that costs geometry throughput
 be switched from the keyboard while it runs: display lists, immediate mode
 or vertex arrays, strips or triangle lists, wireframe, lights, shading,

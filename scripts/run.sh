@@ -50,7 +50,7 @@ if [ -n "$save" ] && ! { [ ! -d "$save" ] && : >>"$save"; } 2>/dev/null; then
 fi
 [ -n "$save" ] && [ -z "$runs" ] && runs=1
 
-"$QUARBLE_ROOT/scripts/setup.sh"
+"$QUARBLE_ROOT/scripts/setup.sh" "$([ -n "$native" ] && echo native || echo windows)"
 quarble_pick_arch
 echo "building" >&2
 if [ -n "$native" ]; then
