@@ -1,12 +1,16 @@
 #!/usr/bin/env python3
-"""Draws res/quarble.ico: 32x32, 16 colours with a transparency mask.
+"""Draws res/quarble.ico: 32x32, 16 colours with a transparency mask, and
+with --png the same picture as PNG files of the desktop's icon sizes
+(res/icons/quarble-SIZE.png), their edges smoothed.
 
 Three black-outlined, highlighted spheres on a transparent background: blue
 at the top, green at the lower left and red at the lower right, the lower two
 overlapping the upper one.
 """
+import os
 import struct
 import sys
+import zlib
 
 SIZE = 32
 # The standard 16-colour palette (B, G, R order is applied when written).
@@ -25,27 +29,67 @@ SPHERES = [
 ]
 
 
-def render():
-    pixels = [[None] * SIZE for _ in range(SIZE)]
+def colour_at(px, py):
+    """The palette index at (px, py) of the 32-unit picture, or None."""
+    colour = None
     for cx, cy, r, dark, bright in SPHERES:
-        for y in range(SIZE):
-            for x in range(SIZE):
-                dx, dy = x + 0.5 - cx, y + 0.5 - cy
-                d = (dx * dx + dy * dy) ** 0.5
-                if d > r:
-                    continue
-                if d > r - 1.2:
-                    pixels[y][x] = BLACK
-                    continue
-                hx, hy = dx + r * 0.35, dy + r * 0.35
-                h = (hx * hx + hy * hy) ** 0.5
-                if h < r * 0.22:
-                    pixels[y][x] = WHITE
-                elif h < r * 0.75:
-                    pixels[y][x] = bright
-                else:
-                    pixels[y][x] = dark
-    return pixels
+        dx, dy = px - cx, py - cy
+        d = (dx * dx + dy * dy) ** 0.5
+        if d > r:
+            continue
+        if d > r - 1.2:
+            colour = BLACK
+            continue
+        hx, hy = dx + r * 0.35, dy + r * 0.35
+        h = (hx * hx + hy * hy) ** 0.5
+        if h < r * 0.22:
+            colour = WHITE
+        elif h < r * 0.75:
+            colour = bright
+        else:
+            colour = dark
+    return colour
+
+
+def render():
+    return [[colour_at(x + 0.5, y + 0.5) for x in range(SIZE)] for y in range(SIZE)]
+
+
+def render_rgba(size, samples=4):
+    """size x size RGBA rows, each pixel the average of samples^2 points."""
+    scale = SIZE / size
+    rows = []
+    for y in range(size):
+        row = bytearray()
+        for x in range(size):
+            r = g = b = a = 0
+            for sy in range(samples):
+                for sx in range(samples):
+                    c = colour_at((x + (sx + 0.5) / samples) * scale,
+                                  (y + (sy + 0.5) / samples) * scale)
+                    if c is not None:
+                        pr, pg, pb = PALETTE[c]
+                        r, g, b, a = r + pr, g + pg, b + pb, a + 1
+            n = samples * samples
+            if a:
+                row += bytes((r // a, g // a, b // a, 255 * a // n))
+            else:
+                row += bytes(4)
+        rows.append(bytes(row))
+    return rows
+
+
+def png_bytes(rows, size):
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data +
+                struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+    raw = b"".join(b"\0" + row for row in rows)
+    return (b"\x89PNG\r\n\x1a\n" +
+            chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+PNG_SIZES = (16, 32, 48, 64, 128, 256)
 
 
 def ico_bytes(pixels):
@@ -74,6 +118,13 @@ def ico_bytes(pixels):
 
 
 def main():
+    if len(sys.argv) > 1 and sys.argv[1] == "--png":
+        folder = sys.argv[2] if len(sys.argv) > 2 else "res/icons"
+        os.makedirs(folder, exist_ok=True)
+        for size in PNG_SIZES:
+            with open(os.path.join(folder, "quarble-%d.png" % size), "wb") as f:
+                f.write(png_bytes(render_rgba(size), size))
+        return
     out = sys.argv[1] if len(sys.argv) > 1 else "res/quarble.ico"
     with open(out, "wb") as f:
         f.write(ico_bytes(render()))

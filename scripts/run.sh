@@ -86,13 +86,21 @@ driver_missing() {
     *) echo "'$1' is not a GL this script knows (llvmpipe, softpipe, zink)" ;;
   esac
 }
+refuse_driver() {
+  echo "run.sh: --driver $driver cannot run here: $*" >&2
+  exit 2
+}
+case "$driver" in
+  "" | llvmpipe | softpipe | zink) ;;
+  *) refuse_driver "$(driver_missing "$driver")" ;;
+esac
+
+"$QUARBLE_ROOT/scripts/setup.sh" "$([ -n "$native" ] && echo native || echo windows)"
 if [ -n "$driver" ]; then
   why=$(driver_missing "$driver")
-  [ -z "$why" ] || { echo "run.sh: --driver $driver cannot run here: $why" >&2; exit 2; }
+  [ -z "$why" ] || refuse_driver "$why"
   export GALLIUM_DRIVER=$driver
 fi
-
-"$QUARBLE_ROOT/scripts/setup.sh"
 quarble_pick_arch
 echo "building" >&2
 if [ -n "$native" ]; then
