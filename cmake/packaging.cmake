@@ -42,9 +42,11 @@ if(WIN32)
         ${QUARBLE_PACKAGE_WIN64_BUILD} Quarble program /win64)
   endif()
 else()
-  # Debian keeps a package's documents in a folder named after the package.
-  set(CMAKE_INSTALL_DOCDIR share/doc/quarble CACHE PATH "Documentation (share/doc/quarble)")
   include(GNUInstallDirs)
+  # Debian keeps a package's documents in a folder named after the package
+  # (GNUInstallDirs would name it after the project, and a cached empty
+  # value from an earlier configure would win over a default set here).
+  set(QUARBLE_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/quarble)
 
   install(TARGETS quarble RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
@@ -71,7 +73,7 @@ else()
     DEPENDS ${PROJECT_BINARY_DIR}/changelog)
   add_custom_target(quarble_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/changelog.gz)
   install(FILES README.md LICENSE res/copyright ${PROJECT_BINARY_DIR}/changelog.gz
-          DESTINATION ${CMAKE_INSTALL_DOCDIR})
+          DESTINATION ${QUARBLE_DOC_DIR})
 
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
