@@ -13,7 +13,7 @@ packages=(g++ g++-mingw-w64-i686 g++-mingw-w64-x86-64 cmake make googletest
           libgl1:i386 libgl1-mesa-dri:i386 libglx-mesa0:i386
           libgl1 libgl1-mesa-dri libglx-mesa0
           xvfb xauth xdotool x11-utils imagemagick
-          python3 python3-matplotlib)
+          python3 python3-matplotlib python3-pefile python3-pyelftools)
 
 missing=()
 for p in "${packages[@]}"; do
