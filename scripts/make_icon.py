@@ -3,13 +3,14 @@
 
 Three black-outlined, highlighted spheres on a transparent background: blue
 at the top, green at the lower left and red at the lower right, the lower two
-overlapping the upper one.
+overlapping the upper one. The pixels are drawn here; ImageMagick writes the
+icon (a palette image with transparency becomes a 4-bit image and its mask).
 """
-import struct
+import subprocess
 import sys
 
 SIZE = 32
-# The standard 16-colour palette (B, G, R order is applied when written).
+# The standard 16-colour palette, as (R, G, B).
 PALETTE = [
     (0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0),
     (0, 0, 128), (128, 0, 128), (0, 128, 128), (192, 192, 192),
@@ -48,35 +49,16 @@ def render():
     return pixels
 
 
-def ico_bytes(pixels):
-    rows_xor = []
-    rows_and = []
-    for y in range(SIZE - 1, -1, -1):  # bottom-up rows
-        row = pixels[y]
-        xor = bytearray()
-        for x in range(0, SIZE, 2):
-            a = row[x] if row[x] is not None else 0
-            b = row[x + 1] if row[x + 1] is not None else 0
-            xor.append((a << 4) | b)
-        mask = bytearray(4)
-        for x in range(SIZE):
-            if row[x] is None:
-                mask[x // 8] |= 0x80 >> (x % 8)
-        rows_xor.append(bytes(xor))
-        rows_and.append(bytes(mask))
-    header = struct.pack("<IiiHHIIiiII", 40, SIZE, SIZE * 2, 1, 4, 0,
-                         len(rows_xor) * 16 + len(rows_and) * 4, 0, 0, 16, 0)
-    palette = b"".join(struct.pack("<BBBB", b, g, r, 0) for r, g, b in PALETTE)
-    image = header + palette + b"".join(rows_xor) + b"".join(rows_and)
-    directory = struct.pack("<HHH", 0, 1, 1)
-    entry = struct.pack("<BBBBHHII", SIZE, SIZE, 16, 0, 1, 4, len(image), 6 + 16)
-    return directory + entry + image
+def rgba_bytes(pixels):
+    """The pixels row by row from the top, four bytes each; transparent ones all zero."""
+    return bytes(v for row in pixels for p in row
+                 for v in ((0, 0, 0, 0) if p is None else PALETTE[p] + (255,)))
 
 
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else "res/quarble.ico"
-    with open(out, "wb") as f:
-        f.write(ico_bytes(render()))
+    subprocess.run(["convert", "-size", "%dx%d" % (SIZE, SIZE), "-depth", "8", "rgba:-",
+                    "-type", "PaletteAlpha", "ico:" + out], input=rgba_bytes(render()), check=True)
 
 
 if __name__ == "__main__":
