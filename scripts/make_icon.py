@@ -8,9 +8,8 @@ at the top, green at the lower left and red at the lower right, the lower two
 overlapping the upper one.
 """
 import os
-import struct
+import subprocess
 import sys
-import zlib
 
 SIZE = 32
 # The standard 16-colour palette (B, G, R order is applied when written).
@@ -79,42 +78,19 @@ def render_rgba(size, samples=4):
     return rows
 
 
-def png_bytes(rows, size):
-    def chunk(kind, data):
-        return (struct.pack(">I", len(data)) + kind + data +
-                struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
-    raw = b"".join(b"\0" + row for row in rows)
-    return (b"\x89PNG\r\n\x1a\n" +
-            chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)) +
-            chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+def write_image(rgba, size, target, *options):
+    """Has ImageMagick write size x size RGBA bytes as target ("png:..." or "ico:...")."""
+    subprocess.run(["convert", "-size", "%dx%d" % (size, size), "-depth", "8", "rgba:-",
+                    *options, target], input=rgba, check=True)
 
 
 PNG_SIZES = (16, 32, 48, 64, 128, 256)
 
 
-def ico_bytes(pixels):
-    rows_xor = []
-    rows_and = []
-    for y in range(SIZE - 1, -1, -1):  # bottom-up rows
-        row = pixels[y]
-        xor = bytearray()
-        for x in range(0, SIZE, 2):
-            a = row[x] if row[x] is not None else 0
-            b = row[x + 1] if row[x + 1] is not None else 0
-            xor.append((a << 4) | b)
-        mask = bytearray(4)
-        for x in range(SIZE):
-            if row[x] is None:
-                mask[x // 8] |= 0x80 >> (x % 8)
-        rows_xor.append(bytes(xor))
-        rows_and.append(bytes(mask))
-    header = struct.pack("<IiiHHIIiiII", 40, SIZE, SIZE * 2, 1, 4, 0,
-                         len(rows_xor) * 16 + len(rows_and) * 4, 0, 0, 16, 0)
-    palette = b"".join(struct.pack("<BBBB", b, g, r, 0) for r, g, b in PALETTE)
-    image = header + palette + b"".join(rows_xor) + b"".join(rows_and)
-    directory = struct.pack("<HHH", 0, 1, 1)
-    entry = struct.pack("<BBBBHHII", SIZE, SIZE, 16, 0, 1, 4, len(image), 6 + 16)
-    return directory + entry + image
+def rgba_bytes(pixels):
+    """The pixels row by row from the top, four bytes each; transparent ones all zero."""
+    return bytes(v for row in pixels for p in row
+                 for v in ((0, 0, 0, 0) if p is None else PALETTE[p] + (255,)))
 
 
 def main():
@@ -122,12 +98,12 @@ def main():
         folder = sys.argv[2] if len(sys.argv) > 2 else "res/icons"
         os.makedirs(folder, exist_ok=True)
         for size in PNG_SIZES:
-            with open(os.path.join(folder, "quarble-%d.png" % size), "wb") as f:
-                f.write(png_bytes(render_rgba(size), size))
+            write_image(b"".join(render_rgba(size)), size,
+                        "png:" + os.path.join(folder, "quarble-%d.png" % size))
         return
     out = sys.argv[1] if len(sys.argv) > 1 else "res/quarble.ico"
-    with open(out, "wb") as f:
-        f.write(ico_bytes(render()))
+    # A palette image with transparency becomes a 4-bit image and its mask.
+    write_image(rgba_bytes(render()), SIZE, "ico:" + out, "-type", "PaletteAlpha")
 
 
 if __name__ == "__main__":

@@ -25,8 +25,9 @@ windows=(g++-mingw-w64-i686 g++-mingw-w64-x86-64
          wine wine32:i386 wine64
          libgl1:i386 libgl1-mesa-dri:i386 libglx-mesa0:i386
          libgl1 libgl1-mesa-dri libglx-mesa0)
-# The test framework's sources and the charts of saved figures.
-tests=(googletest python3-matplotlib)
+# The test framework's sources, the charts of saved figures, and the
+# PE and ELF readers of the profile's symbol script.
+tests=(googletest python3-matplotlib python3-pefile python3-pyelftools)
 # The package's dependencies from its binary, its check, and its manual page.
 deb=(dpkg-dev lintian man-db)
 

@@ -11,10 +11,10 @@
 #include <cstring>
 
 #include "bench/frame_advance.h"
-#include "geometry/sphere_draw.h"
 #include "geometry/vertex_array_range.h"
 #include "render/frame.h"
 #include "render/scene.h"
+#include "render/sphere_lists.h"
 #include "state/demo_state.h"
 #include "x11/x11_events.h"
 
