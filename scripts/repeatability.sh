@@ -71,7 +71,7 @@ bare() {
     start=$(date -u +%Y-%m-%dT%H:%M:%SZ)
     before=$(cut -d ' ' -f 1 /proc/loadavg)
     text=$(MALLOC_TRIM_THRESHOLD_=1073741824 MALLOC_TOP_PAD_=67108864 \
-           "$QUARBLE_BUILD/linux/bench/quarble_bare" </dev/null 2>/dev/null)
+           "$QUARBLE_BUILD/linux/bare_loop/quarble_bare" </dev/null 2>/dev/null)
     printf '%s\n' "$text" | awk -v pre="result lines:" '
       $1 == "client" { client = $2 "x" $3 }
       $1 == "renderer" { sub(/^renderer /, ""); renderer = $0 }

@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
-#include "app/gl_binding.h"
-#include "app/main_window.h"
+#include "win32/gl_binding.h"
+#include "win32/main_window.h"
 #include "bench/heap_behaviour.h"
 #include "state/demo_state.h"
 #include "state/shell.h"

@@ -1,12 +1,12 @@
-#include "app/window_proc.h"
+#include "win32/window_proc.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <GL/gl.h>
 
-#include "app/about_box.h"
-#include "app/gl_binding.h"
+#include "win32/about_box.h"
+#include "win32/gl_binding.h"
 #include "geometry/vertex_array_range.h"
 #include "input/instructions.h"
 #include "input/keyboard.h"
