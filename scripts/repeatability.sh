@@ -9,9 +9,10 @@
 # summary of each group of conditions, with its spread and reliability.
 #
 #   targets  the long benchmark as a user types it (-B), natively and under
-#            Wine, and the bare loop natively (the machine's own floor)
-#            (default 5 rounds; targets: spread at most 3 % natively and 5 %
-#            under Wine, or within 1.2 times the bare loop's)
+#            Wine (default 5 rounds; targets: spread at most 3 % natively
+#            and 5 % under Wine, or within 1.2 times the bare loop's)
+#   floor    the bare loop natively: what the machine itself varies
+#            (default 5 rounds)
 #   causes   the short benchmark in the small window natively, with the
 #            heap pinned and default, and llvmpipe with 2, 1 and 0
 #            rasterizer threads; and the long benchmark twice in one
@@ -23,9 +24,9 @@ source "$(dirname "$0")/env.sh"
 
 set_name=${1:-}
 case "$set_name" in
-  targets) rounds=${2:-5} ;;
+  targets | floor) rounds=${2:-5} ;;
   causes | drivers) rounds=${2:-3} ;;
-  *) echo "usage: repeatability.sh targets|causes|drivers [ROUNDS]" >&2; exit 2 ;;
+  *) echo "usage: repeatability.sh targets|floor|causes|drivers [ROUNDS]" >&2; exit 2 ;;
 esac
 [[ "$rounds" =~ ^[1-9][0-9]?$ ]] || { echo "ROUNDS: 1 to 99" >&2; exit 2; }
 quiet=${QUARBLE_QUIET_LOAD:-0.5}
@@ -136,10 +137,11 @@ for round in $(seq 1 "$rounds"); do
   case "$set_name" in
     targets)
       if [ $((round % 2)) -eq 1 ]; then
-        one native -- --native -B; one wine -- -B; bare
+        one native -- --native -B; one wine -- -B
       else
-        bare; one wine -- -B; one native -- --native -B
+        one wine -- -B; one native -- --native -B
       fi ;;
+    floor) bare ;;
     causes)
       one "heap pinned, 2 threads" -- --native -q -b
       one "heap default" QUARBLE_HEAP=default -- --native -q -b

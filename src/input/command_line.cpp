@@ -38,6 +38,17 @@ static void ApplySwitch(const char* token)
     }
 }
 
+// Skips the spaces before the next token, reads it into token and moves *p
+// past it; returns where the token began.
+static const char* NextToken(const char** p, char* token)
+{
+    while (**p == ' ')
+        ++*p;
+    const char* start = *p;
+    *p = ReadToken(*p, token);
+    return start;
+}
+
 void ParseCommandLine(const char* text)
 {
     if (!text || *text == '\0')
@@ -45,9 +56,7 @@ void ParseCommandLine(const char* text)
     char token[kTokenBufferSize];
     const char* p = text;
     for (;;) {
-        while (*p == ' ')
-            ++p;
-        p = ReadToken(p, token);
+        NextToken(&p, token);
         ApplySwitch(token);
         if (*p == '\0')
             return;
@@ -61,10 +70,7 @@ void ListIgnoredTokens(const char* text, char* list, int size)
     char token[kTokenBufferSize];
     const char* p = text;
     for (;;) {
-        while (*p == ' ')
-            ++p;
-        const char* start = p;
-        p = ReadToken(p, token);
+        const char* start = NextToken(&p, token);
         // An over-long token reads as empty but is still one ignored word.
         int length = (int)(p - start);
         if (length > 0 && !IsSwitch(token)) {
