@@ -73,15 +73,15 @@ bare() {
     before=$(cut -d ' ' -f 1 /proc/loadavg)
     text=$(MALLOC_TRIM_THRESHOLD_=1073741824 MALLOC_TOP_PAD_=67108864 \
            "$QUARBLE_BUILD/linux/bare_loop/quarble_bare" </dev/null 2>/dev/null)
-    printf '%s\n' "$text" | awk -v pre="result lines:" '
+    # The bare loop's figures as the program's result lines, for the record.
+    printf '%s\n' "$text" | awk '
       $1 == "client" { client = $2 "x" $3 }
       $1 == "renderer" { sub(/^renderer /, ""); renderer = $0 }
       $1 == "display_list" { d = $9 } $1 == "vertex_arrays" { v = $9 } $1 == "sphere_map" { s = $9 }
       END {
-        print pre
-        printf "  # renderer: %s | client: %s | build: linux bare loop | heap: pinned\n", renderer, client
-        printf "  %s Display List (TriStrips)\n  %s Vertex Array (Triangles)\n", d, v
-        printf "  %s SphereMap DL (TriStrips) 4 Lights\n", s
+        printf "# renderer: %s | client: %s | build: linux bare loop | heap: pinned\n", renderer, client
+        printf "%s Display List (TriStrips)\n%s Vertex Array (Triangles)\n", d, v
+        printf "%s SphereMap DL (TriStrips) 4 Lights\n", s
       }' | "$QUARBLE_ROOT/scripts/results.py" record --label "bare loop" --start "$start" \
         --load-before "$before" --load-after "$(cut -d ' ' -f 1 /proc/loadavg)" >>"$saved"
   )
@@ -115,11 +115,10 @@ twice() {
     xdotool key --window "$window" Escape 2>/dev/null
     wait "$QUARBLE_CHILD" || true
     QUARBLE_CHILD=""
-    awk -v base="$text" '/^# / { n++ } n { print "  " $0 > (base "." n) }' "$text"
+    awk -v base="$text" '/^# / { n++ } n { print > (base "." n) }' "$text"
     for block in 1 2; do
       [ -s "$text.$block" ] || { echo "  no result $block" >&2; continue; }
-      { echo "result lines:"; cat "$text.$block"; } |
-        "$QUARBLE_ROOT/scripts/results.py" record --label "in one process, run $block" \
+      "$QUARBLE_ROOT/scripts/results.py" record <"$text.$block" --label "in one process, run $block" \
           --switches "-q -B" --start "$start" --load-before "$before" \
           --load-after "$(cut -d ' ' -f 1 /proc/loadavg)" >>"$saved"
     done
