@@ -6,14 +6,17 @@ set -euo pipefail
 # Both Wine halves and both cross compilers: a kernel that runs no 32-bit
 # code gets the program built for 64-bit Windows and run under 64-bit Wine.
 # The native program needs the host compiler, Xlib and the GL, and the X
-# server's bitmap fonts for its overlay.
+# server's bitmap fonts for its overlay. Where the kernel runs no 32-bit
+# code, the 32-bit program is tested in an emulated i686 machine: QEMU, and
+# the tools that make its disk from Debian's packages.
 packages=(g++ g++-mingw-w64-i686 g++-mingw-w64-x86-64 cmake make googletest
           libx11-dev libgl-dev libglu1-mesa-dev xfonts-base
           wine wine32:i386 wine64
           libgl1:i386 libgl1-mesa-dri:i386 libglx-mesa0:i386
           libgl1 libgl1-mesa-dri libglx-mesa0
           xvfb xauth xdotool x11-utils imagemagick
-          python3 python3-matplotlib)
+          python3 python3-matplotlib
+          qemu-system-x86 mmdebstrap cpio e2fsprogs kmod)
 
 missing=()
 for p in "${packages[@]}"; do
