@@ -14,7 +14,7 @@
 #
 # Limits in seconds (the emulator runs the guest many times slower than the
 # host, so these are generous): QUARBLE_VM_LIMIT for the whole (2700),
-# QUARBLE_VM_IMAGE_LIMIT (1500), QUARBLE_VM_TESTS_LIMIT (1500),
+# QUARBLE_VM_IMAGE_LIMIT (1500), QUARBLE_VM_TESTS_LIMIT (1800),
 # QUARBLE_VM_PROGRAM_LIMIT (900). The cache: QUARBLE_VM_CACHE (default
 # ${XDG_CACHE_HOME:-~/.cache}/quarble/win32-vm).
 set -euo pipefail
@@ -175,7 +175,7 @@ status=0
 # Stage tests.
 new_job
 share_build
-limit=$(stage_limit tests "${QUARBLE_VM_TESTS_LIMIT:-1500}")
+limit=$(stage_limit tests "${QUARBLE_VM_TESTS_LIMIT:-1800}")
 # One program may take most of the stage, not all: its report must come back.
 echo $((limit * 9 / 10 - 60)) >"$job/limit"
 echo 'exec bash /job/guest-run.sh tests' >"$job/job.sh"

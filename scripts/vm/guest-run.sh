@@ -36,18 +36,30 @@ run_tests() {
     local name=$1 start rc=0
     start=$(now)
     (cd /tmp/q/tests && timeout -k 10 "$limit" "$wine" "$name.exe" \
-        --gtest_output="xml:/tmp/q/$name.xml" </dev/null >"/tmp/q/$name.log" 2>&1) || rc=$?
+        --gtest_output="xml:$name.xml" </dev/null >"/tmp/q/$name.log" 2>&1) || rc=$?
     cp "/tmp/q/$name.log" "$out/"
-    [ -f "/tmp/q/$name.xml" ] && cp "/tmp/q/$name.xml" "$out/"
+    [ -f "/tmp/q/tests/$name.xml" ] && cp "/tmp/q/tests/$name.xml" "$out/"
     echo "$name $rc $start $(now)" >>"$out/programs"
   }
-  local running=0
-  for name in "${names[@]}"; do
-    if [ "$running" -ge 2 ]; then wait -n; running=$((running - 1)); fi
-    run_one "$name" &
-    running=$((running + 1))
-  done
-  wait
+  # Two lanes, one per processor; each takes the next program when free.
+  # (A plain wait would wait for the display as well.)
+  local lane1 lane2
+  lane() {
+    local i
+    while i=$(claim); [ -n "$i" ]; do run_one "${names[$i]}"; done
+  }
+  claim() {
+    # The next program's index, taken under a lock shared by the lanes.
+    (flock 8
+     local i
+     i=$(cat /tmp/q/next 2>/dev/null || echo 0)
+     [ "$i" -lt "${#names[@]}" ] || exit 0
+     echo $((i + 1)) >/tmp/q/next
+     echo "$i") 8>/tmp/q/lock
+  }
+  lane & lane1=$!
+  lane & lane2=$!
+  wait "$lane1" "$lane2"
 }
 
 run_program() {

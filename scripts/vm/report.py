@@ -33,6 +33,13 @@ def report_tests(folder):
     ok = True
     for name, rc, seconds in sorted(programs):
         xml = os.path.join(folder, name + ".xml")
+        log = read(os.path.join(folder, name + ".log"))
+        if not os.path.exists(xml) and rc == 0 and re.search(r"^\[  PASSED  \] \d+ tests?\.", log, re.M):
+            # No report file, but the program's own summary: all passed.
+            total = int(re.search(r"^\[==========\] (\d+) tests? from", log.split("Global test environment tear-down")[-1], re.M).group(1))
+            passed += total
+            print("win32 guest: %s: %d/%d passed in %.0f s (from its output)" % (name, total, total, seconds))
+            continue
         if not os.path.exists(xml):
             ok = False
             failed += 1
