@@ -13,16 +13,17 @@
 # 4 a stage ran out of time (named). Results stay in build/win32/vm/.
 #
 # Limits in seconds (the emulator runs the guest many times slower than the
-# host, so these are generous): QUARBLE_VM_LIMIT for the whole (2700),
+# host, so these are generous): QUARBLE_VM_LIMIT for the whole (3000),
 # QUARBLE_VM_IMAGE_LIMIT (1500), QUARBLE_VM_TESTS_LIMIT (1800),
-# QUARBLE_VM_PROGRAM_LIMIT (900). The cache: QUARBLE_VM_CACHE (default
-# ${XDG_CACHE_HOME:-~/.cache}/quarble/win32-vm).
+# QUARBLE_VM_PROGRAM_LIMIT (1200). The cache: QUARBLE_VM_CACHE (default
+# ${XDG_CACHE_HOME:-~/.cache}/quarble/win32-vm). QUARBLE_VM_STAGES picks
+# stages (default "tests program"); QUARBLE_VM_RESULTS the results' folder.
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 vm="$QUARBLE_ROOT/scripts/vm"
 cache="${QUARBLE_VM_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quarble/win32-vm}"
-results="$QUARBLE_BUILD/win32/vm"
-overall_end=$((SECONDS + ${QUARBLE_VM_LIMIT:-2700}))
+results="${QUARBLE_VM_RESULTS:-$QUARBLE_BUILD/win32/vm}"
+overall_end=$((SECONDS + ${QUARBLE_VM_LIMIT:-3000}))
 
 missing=()
 for tool in qemu-system-i386 mmdebstrap mkfs.ext4 depmod modinfo cpio gzip convert python3; do
@@ -170,38 +171,51 @@ share_build() {
   cp "$vm/guest-run.sh" "$job/"
 }
 
-status=0
+# run_stage STAGE LIMIT: one boot for the stage, its results copied to
+# $results. The emulator has crashed the guest's kernel now and then (a
+# panic in its memory allocator, different places each time): such a run
+# is made once more, and says so.
+run_stage() {
+  local stage=$1 limit try rc
+  for try in 1 2; do
+    new_job
+    share_build
+    limit=$(stage_limit "$stage" "$2") || return 4
+    # One program may take most of the stage, not all: its report must come back.
+    echo $((limit * 9 / 10 - 60)) >"$job/limit"
+    echo "exec bash /job/guest-run.sh $stage" >"$job/job.sh"
+    rc=0
+    boot "$stage" "$limit" "$image" "$job" on || rc=$?
+    rm -rf "${results:?}/$stage"
+    cp -r "$job/out" "$results/$stage" 2>/dev/null || true
+    cp "$job/guest.log" "$results/$stage.log" 2>/dev/null || true
+    cp "$job/console.log" "$results/$stage-console.log" 2>/dev/null || true
+    if [ "$rc" -eq 1 ] && [ "$try" -eq 1 ] && grep -q 'Kernel panic' "$job/console.log"; then
+      echo "win32 guest: stage $stage: the guest's kernel crashed (emulator); running the stage again" >&2
+      continue
+    fi
+    return "$rc"
+  done
+}
 
-# Stage tests.
-new_job
-share_build
-limit=$(stage_limit tests "${QUARBLE_VM_TESTS_LIMIT:-1800}")
-# One program may take most of the stage, not all: its report must come back.
-echo $((limit * 9 / 10 - 60)) >"$job/limit"
-echo 'exec bash /job/guest-run.sh tests' >"$job/job.sh"
-boot_rc=0
-boot tests "$limit" "$image" "$job" on || boot_rc=$?
-cp -r "$job/out" "$results/tests" 2>/dev/null || true
-cp "$job/guest.log" "$results/tests.log" 2>/dev/null || true
-if [ "$boot_rc" -ne 0 ]; then
-  status=$boot_rc
-else
-  python3 "$vm/report.py" tests "$results/tests" || status=1
+status=0
+stages=${QUARBLE_VM_STAGES:-tests program}
+
+if [[ " $stages " == *" tests "* ]]; then
+  rc=0
+  run_stage tests "${QUARBLE_VM_TESTS_LIMIT:-1800}" || rc=$?
+  if [ "$rc" -ne 0 ]; then
+    status=$rc
+  else
+    python3 "$vm/report.py" tests "$results/tests" || status=1
+  fi
 fi
 
-# Stage program.
-if [ "$status" -ne 4 ]; then
-  new_job
-  share_build
-  limit=$(stage_limit program "${QUARBLE_VM_PROGRAM_LIMIT:-900}")
-  echo $((limit - 120)) >"$job/limit"
-  echo 'exec bash /job/guest-run.sh program' >"$job/job.sh"
-  boot_rc=0
-  boot program "$limit" "$image" "$job" on || boot_rc=$?
-  cp -r "$job/out" "$results/program" 2>/dev/null || true
-  cp "$job/guest.log" "$results/program.log" 2>/dev/null || true
-  if [ "$boot_rc" -ne 0 ]; then
-    status=$boot_rc
+if [[ " $stages " == *" program "* ]] && [ "$status" -ne 4 ]; then
+  rc=0
+  run_stage program "${QUARBLE_VM_PROGRAM_LIMIT:-1200}" || rc=$?
+  if [ "$rc" -ne 0 ]; then
+    status=$rc
   else
     out="$results/program"
     if [ -f "$out/screen.xwd" ] && [ -f "$out/program.geometry" ]; then
