@@ -27,6 +27,21 @@ quarble_pick_arch() {
   export WINEDLLOVERRIDES="mscoree=;mshtml="
 }
 
+# Raises the C library's heap trimming for the programs a script starts, as
+# the native program does for itself at start (Wine's Unix side cannot), so
+# that a score repeats; the run header then says "heap: pinned". A caller
+# that chose (QUARBLE_HEAP=default, or a heap variable of its own) is left
+# as it is.
+quarble_pin_heap() {
+  local v
+  [ "${QUARBLE_HEAP:-}" = default ] && return 0
+  for v in MALLOC_TRIM_THRESHOLD_ MALLOC_TOP_PAD_ MALLOC_MMAP_THRESHOLD_ MALLOC_MMAP_MAX_ \
+           MALLOC_ARENA_MAX MALLOC_ARENA_TEST MALLOC_PERTURB_ MALLOC_CHECK_ GLIBC_TUNABLES; do
+    [ -n "${!v+x}" ] && return 0
+  done
+  export MALLOC_TRIM_THRESHOLD_=1073741824 MALLOC_TOP_PAD_=67108864
+}
+
 quarble_toolchain() {
   case "$1" in
     win32) echo "$QUARBLE_ROOT/cmake/i686-w64-mingw32.cmake" ;;
@@ -85,8 +100,9 @@ quarble_finish() {
   local rc=$?
   trap - EXIT INT TERM HUP
   if [ -n "${QUARBLE_CHILD:-}" ]; then
-    # The whole tree at once: a test runner told alone would start its next test.
-    kill $(quarble_process_tree "$QUARBLE_CHILD") 2>/dev/null || true
+    # The child's whole process group at once: a test runner told alone
+    # would start its next test.
+    kill -- "-$QUARBLE_CHILD" 2>/dev/null || true
     wait "$QUARBLE_CHILD" 2>/dev/null || true
   fi
   if [ -n "${QUARBLE_EXIT_HOOK:-}" ]; then eval "$QUARBLE_EXIT_HOOK" || true; fi
@@ -102,10 +118,11 @@ quarble_process_tree() {
 }
 
 # quarble_run_child COMMAND...: runs COMMAND as a child that ends with this
-# script. (A signal reaches a script that waits for a foreground command only
-# once that command has ended; one that waits with `wait` gets it at once.)
+# script, in a process group of its own that quarble_finish ends as one.
+# (A signal reaches a script that waits for a foreground command only once
+# that command has ended; one that waits with `wait` gets it at once.)
 quarble_run_child() {
-  "$@" &
+  setsid "$@" &
   QUARBLE_CHILD=$!
   local rc=0
   wait "$QUARBLE_CHILD" || rc=$?
@@ -113,27 +130,29 @@ quarble_run_child() {
   return "$rc"
 }
 
-# Starts a private Xvfb unless told to use the display already set.
+# Starts a private Xvfb unless told to use the display already set. The
+# server picks a free display number itself and says which (-displayfd),
+# so two scripts starting at once never race for the same one.
 quarble_private_display() {
-  local n
-  for n in $(seq 91 130); do
-    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
-      # -noreset: without it the server starts over, refusing connections
-      # meanwhile, whenever its last client goes.
-      Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-      QUARBLE_XVFB_PID=$!
-      export DISPLAY=":$n"
-      echo "private display $DISPLAY" >&2
-      local i
-      for i in $(seq 1 100); do
-        [ -e "/tmp/.X11-unix/X$n" ] && return 0
-        kill -0 "$QUARBLE_XVFB_PID" 2>/dev/null || break
-        sleep 0.05
-      done
-    fi
+  local said n i
+  said=$(mktemp)
+  # -noreset: without it the server starts over, refusing connections
+  # meanwhile, whenever its last client goes.
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$said" >/dev/null 2>&1 &
+  QUARBLE_XVFB_PID=$!
+  for i in $(seq 1 200); do
+    n=$(head -n 1 "$said")
+    [ -n "$n" ] && break
+    kill -0 "$QUARBLE_XVFB_PID" 2>/dev/null || break
+    sleep 0.05
   done
-  echo "could not start Xvfb" >&2
-  return 1
+  rm -f "$said"
+  if [ -z "$n" ]; then
+    echo "could not start Xvfb" >&2
+    return 1
+  fi
+  export DISPLAY=":$n"
+  echo "private display $DISPLAY" >&2
 }
 
 quarble_wineserver() {

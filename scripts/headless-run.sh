@@ -7,7 +7,9 @@
 # its exit code. Exits 0 only when the program ended with 0 and the asked-for
 # benchmark reached its result. Needs DISPLAY, WINEPREFIX and QUARBLE_WINE
 # set (env.sh). QUARBLE_SHOT names the screenshot file (default:
-# screenshots/ beside EXE); QUARBLE_BENCH_LIMIT caps the wait in seconds.
+# screenshots/ beside EXE); QUARBLE_BENCH_LIMIT caps the wait in seconds;
+# QUARBLE_RESULT_LINES names a file that gets the program's own standard
+# output, as it wrote it.
 set -uo pipefail
 exe=$1
 shift
@@ -42,6 +44,30 @@ case "$exe" in
 esac
 pid=$!
 
+# frames_time N: seconds that N frames take at the figure of the last result
+# line, at least half a second and at most ten.
+frames_time() {
+  tr -d '\r' <"$out" | awk -v n="$1" '
+    /^# / { if (match($0, /spheres: [0-9]+/)) spheres = substr($0, RSTART + 9, RLENGTH - 9) }
+    /^[0-9]/ { figure = $1 + 0 }
+    END {
+      t = 0.5
+      if (figure > 0 && spheres > 0) t = n * 1984 * (3 * spheres + 1) / (figure * 1e6)
+      if (t < 0.5) t = 0.5
+      if (t > 10) t = 10
+      printf "%.2f\n", t
+    }'
+}
+
+# cpu_time PID: user and system seconds of the process and its threads so far.
+cpu_time() {
+  local fields
+  fields=$(sed 's/^.*) //' "/proc/$1/stat" 2>/dev/null) || return 0
+  # shellcheck disable=SC2086
+  set -- $fields
+  awk -v u="${12}" -v s="${13}" -v hz="$(getconf CLK_TCK)" 'BEGIN { printf "%.2f\n", (u + s) / hz }'
+}
+
 caption_of() { xprop -id "$1" _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p'; }
 
 window=""
@@ -67,21 +93,39 @@ caption=$(caption_of "$window")
 finished=1
 if [ -n "$final" ]; then
   echo "benchmark running; waiting for its result (minutes here)" >&2
+  started=$SECONDS
   limit=$((SECONDS + ${QUARBLE_BENCH_LIMIT:-900}))
+  shown="" shown_at=$SECONDS told_at=$SECONDS
   until printf '%s' "$caption" | grep -Eq "$final"; do
     if [ $SECONDS -ge $limit ] || ! kill -0 "$pid" 2>/dev/null; then
       echo "no benchmark result; last caption: $caption" >&2
       finished=0
       break
     fi
+    # Which phase runs, and for how long: a slow GL's hour shows as such.
+    if [ "$caption" != "$shown" ]; then
+      echo "  $((SECONDS - started)) s: $caption" >&2
+      shown=$caption shown_at=$SECONDS told_at=$SECONDS
+    elif [ $((SECONDS - told_at)) -ge 30 ]; then
+      echo "  $((SECONDS - started)) s: $caption (for $((SECONDS - shown_at)) s)" >&2
+      told_at=$SECONDS
+    fi
     sleep 0.5
     caption=$(caption_of "$window")
   done
+  [ "$finished" -eq 1 ] && echo "  $((SECONDS - started)) s: $caption" >&2
+  # The result overlay comes with the frame after the caption: wait for a
+  # few frames at the rate just measured (triangles per frame from the
+  # header's spheres) before the screenshot is taken.
+  [ "$finished" -eq 1 ] && sleep "$(frames_time 3)"
 else
   sleep 2
 fi
 
 echo "caption: $caption"
+cpu=$(cpu_time "$pid")
+[ -n "$cpu" ] && echo "cpu time: $cpu s"
+[ -n "${QUARBLE_RESULT_LINES:-}" ] && cp "$out" "$QUARBLE_RESULT_LINES"
 if [ -s "$out" ]; then
   echo "result lines:"
   sed 's/^/  /' "$out"

@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
-"""Draws res/quarble.ico: 32x32, 16 colours with a transparency mask.
+"""Draws res/quarble.ico: 32x32, 16 colours with a transparency mask, and
+with --png the same picture as PNG files of the desktop's icon sizes
+(res/icons/quarble-SIZE.png), their edges smoothed.
 
 Three black-outlined, highlighted spheres on a transparent background: blue
 at the top, green at the lower left and red at the lower right, the lower two
 overlapping the upper one.
 """
-import struct
+import os
+import subprocess
 import sys
 
 SIZE = 32
@@ -25,58 +28,82 @@ SPHERES = [
 ]
 
 
-def render():
-    pixels = [[None] * SIZE for _ in range(SIZE)]
+def colour_at(px, py):
+    """The palette index at (px, py) of the 32-unit picture, or None."""
+    colour = None
     for cx, cy, r, dark, bright in SPHERES:
-        for y in range(SIZE):
-            for x in range(SIZE):
-                dx, dy = x + 0.5 - cx, y + 0.5 - cy
-                d = (dx * dx + dy * dy) ** 0.5
-                if d > r:
-                    continue
-                if d > r - 1.2:
-                    pixels[y][x] = BLACK
-                    continue
-                hx, hy = dx + r * 0.35, dy + r * 0.35
-                h = (hx * hx + hy * hy) ** 0.5
-                if h < r * 0.22:
-                    pixels[y][x] = WHITE
-                elif h < r * 0.75:
-                    pixels[y][x] = bright
-                else:
-                    pixels[y][x] = dark
-    return pixels
+        dx, dy = px - cx, py - cy
+        d = (dx * dx + dy * dy) ** 0.5
+        if d > r:
+            continue
+        if d > r - 1.2:
+            colour = BLACK
+            continue
+        hx, hy = dx + r * 0.35, dy + r * 0.35
+        h = (hx * hx + hy * hy) ** 0.5
+        if h < r * 0.22:
+            colour = WHITE
+        elif h < r * 0.75:
+            colour = bright
+        else:
+            colour = dark
+    return colour
 
 
-def ico_bytes(pixels):
-    rows_xor = []
-    rows_and = []
-    for y in range(SIZE - 1, -1, -1):  # bottom-up rows
-        row = pixels[y]
-        xor = bytearray()
-        for x in range(0, SIZE, 2):
-            a = row[x] if row[x] is not None else 0
-            b = row[x + 1] if row[x + 1] is not None else 0
-            xor.append((a << 4) | b)
-        mask = bytearray(4)
-        for x in range(SIZE):
-            if row[x] is None:
-                mask[x // 8] |= 0x80 >> (x % 8)
-        rows_xor.append(bytes(xor))
-        rows_and.append(bytes(mask))
-    header = struct.pack("<IiiHHIIiiII", 40, SIZE, SIZE * 2, 1, 4, 0,
-                         len(rows_xor) * 16 + len(rows_and) * 4, 0, 0, 16, 0)
-    palette = b"".join(struct.pack("<BBBB", b, g, r, 0) for r, g, b in PALETTE)
-    image = header + palette + b"".join(rows_xor) + b"".join(rows_and)
-    directory = struct.pack("<HHH", 0, 1, 1)
-    entry = struct.pack("<BBBBHHII", SIZE, SIZE, 16, 0, 1, 4, len(image), 6 + 16)
-    return directory + entry + image
+def render():
+    return [[colour_at(x + 0.5, y + 0.5) for x in range(SIZE)] for y in range(SIZE)]
+
+
+def render_rgba(size, samples=4):
+    """size x size RGBA rows, each pixel the average of samples^2 points."""
+    scale = SIZE / size
+    rows = []
+    for y in range(size):
+        row = bytearray()
+        for x in range(size):
+            r = g = b = a = 0
+            for sy in range(samples):
+                for sx in range(samples):
+                    c = colour_at((x + (sx + 0.5) / samples) * scale,
+                                  (y + (sy + 0.5) / samples) * scale)
+                    if c is not None:
+                        pr, pg, pb = PALETTE[c]
+                        r, g, b, a = r + pr, g + pg, b + pb, a + 1
+            n = samples * samples
+            if a:
+                row += bytes((r // a, g // a, b // a, 255 * a // n))
+            else:
+                row += bytes(4)
+        rows.append(bytes(row))
+    return rows
+
+
+def write_image(rgba, size, target, *options):
+    """Has ImageMagick write size x size RGBA bytes as target ("png:..." or "ico:...")."""
+    subprocess.run(["convert", "-size", "%dx%d" % (size, size), "-depth", "8", "rgba:-",
+                    *options, target], input=rgba, check=True)
+
+
+PNG_SIZES = (16, 32, 48, 64, 128, 256)
+
+
+def rgba_bytes(pixels):
+    """The pixels row by row from the top, four bytes each; transparent ones all zero."""
+    return bytes(v for row in pixels for p in row
+                 for v in ((0, 0, 0, 0) if p is None else PALETTE[p] + (255,)))
 
 
 def main():
+    if len(sys.argv) > 1 and sys.argv[1] == "--png":
+        folder = sys.argv[2] if len(sys.argv) > 2 else "res/icons"
+        os.makedirs(folder, exist_ok=True)
+        for size in PNG_SIZES:
+            write_image(b"".join(render_rgba(size)), size,
+                        "png:" + os.path.join(folder, "quarble-%d.png" % size))
+        return
     out = sys.argv[1] if len(sys.argv) > 1 else "res/quarble.ico"
-    with open(out, "wb") as f:
-        f.write(ico_bytes(render()))
+    # A palette image with transparency becomes a 4-bit image and its mask.
+    write_image(rgba_bytes(render()), SIZE, "ico:" + out, "-type", "PaletteAlpha")
 
 
 if __name__ == "__main__":

@@ -9,7 +9,7 @@
 #
 # For each heap setting and each program, on a private X display:
 #   - OVERHEAD_AB runs (default 3) of "quarble_bare -ab": in one process the
-#     bare drawing loop (bench/, the long benchmark's three workloads with
+#     bare drawing loop (bare_loop/, the long benchmark's three workloads with
 #     nothing else) and the program's own frame step draw frames in turn, so
 #     that load from elsewhere falls on both alike; median frames/s of each,
 #     their ratio (program / bare; 1 means the program costs nothing beyond
@@ -51,8 +51,8 @@ quarble_pick_arch
 echo "building" >&2
 quarble_build_program
 quarble_build_native
-wine_bare="$QUARBLE_RUN_BUILD/bench/quarble_bare.exe"
-native_bare="$QUARBLE_BUILD/linux/bench/quarble_bare"
+wine_bare="$QUARBLE_RUN_BUILD/bare_loop/quarble_bare.exe"
+native_bare="$QUARBLE_BUILD/linux/bare_loop/quarble_bare"
 program="$QUARBLE_RUN_BUILD/quarble.exe"
 
 work=$(mktemp -d)

@@ -17,15 +17,16 @@ Input, made by scripts/perf-wine.sh:
 How an address is named:
   PE image   a file-backed mapping of a file that starts with "MZ" (or that
              has tables in --tables DIR) at file offset 0 starts an image of
-             SizeOfImage bytes (objdump -p); an address in it gets the
-             nearest preceding text symbol of `nm -C` (ImageBase shifted to
-             where the image lies), or, for an image without symbols, the
-             nearest preceding export (objdump -p), shown as NAME+0xOFF when
-             more than 64 KiB past it.
+             SizeOfImage bytes (its PE header, read with pefile); an address
+             in it gets the nearest preceding text symbol of `nm -C`
+             (ImageBase shifted to where the image lies), or, for an image
+             without symbols, the nearest preceding export, shown as
+             NAME+0xOFF when more than 64 KiB past it.
   ELF        perf's own symbol; where the file's .eh_frame_hdr shows that a
              function starts between perf's symbol and the address (a
              stripped library names only its exported functions), or perf
-             has no symbol, the function is named by its start:
+             has no symbol, the function is named by its start (pyelftools
+             finds the segments and symbols):
              FILE@0xSTART (after SYMBOL).
              The entry points of Wine's Unix libraries (opengl32.so...)
              are named after the PE function that calls each, NAME (unix):
@@ -56,10 +57,11 @@ functions; the threads; how far the call chains reach; and with
 Options:
   --maps FILE      a /proc/PID/maps snapshot (repeatable; later ones add
                    the mappings the earlier ones lack)
-  --tables DIR     reads NAME.nm, NAME.objdump and NAME.unixcalls (the
-                   output of `nm -C` and `objdump -p` for the PE image NAME,
-                   and "CODE FUNCTION" lines from its `objdump -d`) from
-                   DIR; those missing are made with the mingw tools and saved
+  --tables DIR     reads NAME.pe, NAME.nm and NAME.unixcalls (for the PE
+                   image NAME: its ImageBase, SizeOfImage and exports as
+                   JSON, the output of `nm -C`, and "CODE FUNCTION" lines
+                   from its `objdump -d`) from DIR; those missing are made
+                   from the file and with the mingw tools, and saved
   --exe PATH       the program's own image (repeatable)
   --tid TID        only the samples of this thread
   --top N          functions in the flat profile and rows of the inclusive
@@ -76,13 +78,19 @@ Options:
 Exit status 2 with a message on unreadable input.
 """
 
+import argparse
 import bisect
+import json
 import os
 import re
 import struct
 import subprocess
 import sys
 from collections import defaultdict
+
+import pefile
+from elftools.common.exceptions import ELFError
+from elftools.elf.elffile import ELFFile
 
 MODULES = ("own exe", "wine PE", "wine unix", "mesa", "jit", "libc", "kernel", "other")
 DEFAULT_FOCUS = (r"BeginPaint|EndPaint|wglGetCurrentDC|SwapBuffers|PeekMessage|"
@@ -184,40 +192,23 @@ class AddressSpace(object):
 
 # ------------------------------------------------------------------ PE tables
 
-def parse_objdump(text):
-    """ImageBase, SizeOfImage and the exports [(rva, name)] of `objdump -p`."""
-    image_base = size = None
-    addresses, names = {}, {}
-    section = None
-    for line in text.splitlines():
-        m = re.match(r"^ImageBase\s+([0-9a-fA-F]+)\s*$", line)
-        if m:
-            image_base = int(m.group(1), 16)
-            continue
-        m = re.match(r"^SizeOfImage\s+([0-9a-fA-F]+)\s*$", line)
-        if m:
-            size = int(m.group(1), 16)
-            continue
-        if line.startswith("Export Address Table --"):
-            section = "addresses"
-            continue
-        if line.startswith("[Ordinal/Name Pointer] Table"):
-            section = "names"
-            continue
-        if section and not line.startswith("\t"):
-            section = None
-        if section == "addresses":
-            m = re.match(r"^\t\[\s*(\d+)\]\s+\+base\[\s*\d+\]\s+([0-9a-fA-F]+)\s+Export RVA", line)
-            if m:
-                addresses[int(m.group(1))] = int(m.group(2), 16)
-        elif section == "names":
-            m = re.match(r"^\t\[\s*(\d+)\]\s+(\S.*?)\s*$", line)
-            if m:
-                names[int(m.group(1))] = m.group(2)
-    if image_base is None or size is None:
-        raise InputError("objdump -p output without ImageBase or SizeOfImage")
-    exports = sorted((rva, names.get(i, "ordinal_%d" % i)) for i, rva in addresses.items())
-    return image_base, size, exports
+def read_pe_header(path):
+    """ImageBase, SizeOfImage and the exports [[rva, name]] of a PE file
+    (forwarders left out: no code of the image lies at them)."""
+    pe = pefile.PE(path, fast_load=True)
+    try:
+        pe.parse_data_directories([pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_EXPORT"]])
+        exports = []
+        directory = getattr(pe, "DIRECTORY_ENTRY_EXPORT", None)
+        for symbol in directory.symbols if directory else ():
+            if symbol.forwarder is None:
+                name = symbol.name.decode("utf-8", "replace") if symbol.name else \
+                    "ordinal_%d" % (symbol.ordinal - directory.struct.Base)
+                exports.append([symbol.address, name])
+        return {"image_base": pe.OPTIONAL_HEADER.ImageBase,
+                "size": pe.OPTIONAL_HEADER.SizeOfImage, "exports": sorted(exports)}
+    finally:
+        pe.close()
 
 
 NM_LINE = re.compile(r"^([0-9a-fA-F]+)\s+([A-Za-z])\s+(.+?)\s*$")
@@ -298,51 +289,69 @@ class PeImage(object):
         return self.names[i]
 
 
+def run_tool(command, path, digest=lambda text: text):
+    """DIGEST of the tool's output for PATH; None where the tool fails."""
+    try:
+        done = subprocess.run(command + [path], capture_output=True, text=True,
+                              errors="replace", timeout=120)
+    except (OSError, subprocess.TimeoutExpired):
+        return None
+    return digest(done.stdout) if done.returncode == 0 else None
+
+
+def pe_header_text(path):
+    try:
+        return json.dumps(read_pe_header(path))
+    except (OSError, pefile.PEFormatError):
+        return None
+
+
 class PeTables(object):
-    """nm and objdump -p text per image, from DIR or made by the tools."""
+    """Per PE image its header, `nm -C` text and unix calls, from DIR or
+    made from the file and by the tools (and then saved in DIR)."""
 
     def __init__(self, directory, nm, objdump):
         self.directory, self.nm, self.objdump = directory, nm, objdump
 
-    def _text(self, path, suffix, command, digest=None):
-        """The tool's output for PATH (or what DIGEST keeps of it), from DIR
-        when there, else made and saved there."""
-        cached = os.path.join(self.directory, os.path.basename(path) + suffix) \
+    def _saved(self, path, suffix):
+        return os.path.join(self.directory, os.path.basename(path) + suffix) \
             if self.directory else None
-        if cached and os.path.exists(cached):
-            with open(cached, encoding="utf-8", errors="replace") as f:
+
+    def _text(self, path, suffix, make):
+        """MAKE(PATH), from DIR when there, else made and saved there; None
+        where it cannot be made."""
+        saved = self._saved(path, suffix)
+        if saved and os.path.exists(saved):
+            with open(saved, encoding="utf-8", errors="replace") as f:
                 return f.read()
-        try:
-            done = subprocess.run(command + [path], capture_output=True, text=True,
-                                  errors="replace", timeout=120)
-        except (OSError, subprocess.TimeoutExpired):
-            return None
-        if done.returncode != 0:
-            return None
-        text = digest(done.stdout) if digest else done.stdout
-        if cached:
-            with open(cached, "w", encoding="utf-8") as f:
+        text = make(path)
+        if text is not None and saved:
+            with open(saved, "w", encoding="utf-8") as f:
                 f.write(text)
         return text
 
     def unix_calls(self, path):
         """{code: function} of the calls a PE DLL makes to its Unix side."""
-        text = self._text(path, ".unixcalls", [self.objdump, "-d", "--no-show-raw-insn"],
-                          parse_unix_calls)
+        text = self._text(path, ".unixcalls", lambda p: run_tool(
+            [self.objdump, "-d", "--no-show-raw-insn"], p, parse_unix_calls))
         return read_unix_calls(text) if text is not None else {}
 
     def has(self, path):
-        return bool(self.directory) and os.path.exists(
-            os.path.join(self.directory, os.path.basename(path) + ".objdump"))
+        saved = self._saved(path, ".pe")
+        return bool(saved) and os.path.exists(saved)
 
     def load(self, path):
-        header = self._text(path, ".objdump", [self.objdump, "-p"])
+        header = self._text(path, ".pe", pe_header_text)
         if header is None:
             return None
-        image_base, size, exports = parse_objdump(header)
-        nm = self._text(path, ".nm", [self.nm, "-C"])
-        symbols = parse_nm(nm, image_base) if nm else []
-        return image_base, size, symbols, exports
+        try:
+            header = json.loads(header)
+            image_base, size = header["image_base"], header["size"]
+            exports = [(rva, name) for rva, name in header["exports"]]
+        except (ValueError, KeyError, TypeError):
+            raise InputError("unreadable table %s" % self._saved(path, ".pe"))
+        nm = self._text(path, ".nm", lambda p: run_tool([self.nm, "-C"], p))
+        return image_base, size, parse_nm(nm, image_base) if nm else [], exports
 
 
 def looks_like_pe(path, tables):
@@ -388,24 +397,12 @@ def find_pe_images(space, tables, own_paths):
 
 # ------------------------------------------------------------------ ELF starts
 
-def _decode(data, pos, encoding, field_address, data_base):
-    """One DWARF-encoded pointer of .eh_frame_hdr: (value, next position)."""
-    form = encoding & 0x0F
-    formats = {0x00: "<Q", 0x02: "<H", 0x03: "<I", 0x04: "<Q",
-               0x0A: "<h", 0x0B: "<i", 0x0C: "<q"}
-    if form not in formats:
-        raise ValueError("pointer encoding 0x%x" % encoding)
-    fmt = formats[form]
-    value = struct.unpack_from(fmt, data, pos)[0]
-    pos += struct.calcsize(fmt)
-    application = encoding & 0x70
-    if application == 0x10:
-        value += field_address
-    elif application == 0x30:
-        value += data_base
-    elif application != 0:
-        raise ValueError("pointer application 0x%x" % application)
-    return value & 0xFFFFFFFFFFFFFFFF, pos
+# The pointer forms of .eh_frame_hdr's fields: the low four bits of each encoding.
+EH_FORMS = {0x00: "Q", 0x02: "H", 0x03: "I", 0x04: "Q", 0x0A: "h", 0x0B: "i", 0x0C: "q"}
+# Linkers write the search table as pairs of 4-byte offsets from the header
+# (DW_EH_PE_datarel | DW_EH_PE_sdata4), the one table form read here.
+EH_TABLE_DATAREL_SDATA4 = 0x3B
+R_X86_64_RELATIVE = 8
 
 
 def elf_function_starts(path):
@@ -413,39 +410,21 @@ def elf_function_starts(path):
     .eh_frame_hdr indexes, sorted; [] when there is none."""
     try:
         with open(path, "rb") as f:
-            header = f.read(64)
-            if header[:4] != b"\x7fELF" or header[4] != 2 or header[5] != 1:
+            elf = ELFFile(f)
+            header = next(elf.iter_segments("PT_GNU_EH_FRAME"), None)
+            if header is None or not elf.little_endian:
                 return []
-            phoff = struct.unpack_from("<Q", header, 0x20)[0]
-            phentsize, phnum = struct.unpack_from("<HH", header, 0x36)
-            f.seek(phoff)
-            table = f.read(phentsize * phnum)
-            for i in range(phnum):
-                p_type, _, p_offset, p_vaddr, _, p_filesz = struct.unpack_from(
-                    "<IIQQQQ", table, i * phentsize)
-                if p_type == 0x6474E550:  # PT_GNU_EH_FRAME
-                    f.seek(p_offset)
-                    data = f.read(p_filesz)
-                    break
-            else:
-                return []
-    except (OSError, struct.error):
-        return []
-    try:
-        version, ptr_enc, count_enc, table_enc = data[0], data[1], data[2], data[3]
-        if version != 1 or table_enc == 0xFF or count_enc == 0xFF:
+            data, base = header.data(), header["p_vaddr"]
+        version, pointer_enc, count_enc, table_enc = data[:4]
+        if version != 1 or table_enc != EH_TABLE_DATAREL_SDATA4 or count_enc & 0x70:
             return []
-        pos = 4
-        _, pos = _decode(data, pos, ptr_enc, p_vaddr + pos, p_vaddr)
-        count, pos = _decode(data, pos, count_enc, p_vaddr + pos, p_vaddr)
-        starts = []
-        for _ in range(count):
-            start, pos = _decode(data, pos, table_enc, p_vaddr + pos, p_vaddr)
-            _, pos = _decode(data, pos, table_enc, p_vaddr + pos, p_vaddr)
-            starts.append(start)
-    except (ValueError, IndexError, struct.error):
+        pos = 4 + struct.calcsize(EH_FORMS[pointer_enc & 0x0F])
+        count_form = "<" + EH_FORMS[count_enc & 0x0F]
+        count = struct.unpack_from(count_form, data, pos)[0]
+        pairs = struct.unpack_from("<%di" % (2 * count), data, pos + struct.calcsize(count_form))
+    except (OSError, ELFError, KeyError, ValueError, struct.error):
         return []
-    return sorted(set(starts))
+    return sorted(set((base + start) & 0xFFFFFFFFFFFFFFFF for start in pairs[::2]))
 
 
 def elf_unix_call_table(path):
@@ -454,35 +433,19 @@ def elf_unix_call_table(path):
     relative relocations; {} when it has none."""
     try:
         with open(path, "rb") as f:
-            data = f.read()
-        if data[:4] != b"\x7fELF" or data[4] != 2 or data[5] != 1:
-            return {}
-        shoff = struct.unpack_from("<Q", data, 0x28)[0]
-        shentsize, shnum = struct.unpack_from("<HH", data, 0x3A)
-        sections = [struct.unpack_from("<IIQQQQIIQQ", data, shoff + i * shentsize)
-                    for i in range(shnum)]
-        table = None
-        for _, sh_type, _, _, offset, size, link, _, _, entsize in sections:
-            if sh_type != 11 or not entsize:  # SHT_DYNSYM
-                continue
-            strings = sections[link][4]
-            for at in range(offset, offset + size, entsize):
-                st_name, _, _, _, value, length = struct.unpack_from("<IBBHQQ", data, at)
-                end = data.index(b"\0", strings + st_name)
-                if data[strings + st_name:end] == b"__wine_unix_call_funcs":
-                    table = (value, length)
-        if table is None:
-            return {}
-        entries = {}
-        for _, sh_type, _, _, offset, size, _, _, _, entsize in sections:
-            if sh_type != 4 or not entsize:  # SHT_RELA
-                continue
-            for at in range(offset, offset + size, entsize):
-                r_offset, r_info, addend = struct.unpack_from("<QQq", data, at)
-                if r_info & 0xFFFFFFFF == 8 and table[0] <= r_offset < table[0] + table[1]:
-                    entries[(r_offset - table[0]) // 8] = addend  # R_X86_64_RELATIVE
-        return entries
-    except (OSError, ValueError, IndexError, struct.error):
+            elf = ELFFile(f)
+            found = [symbol for table in elf.iter_sections("SHT_DYNSYM")
+                     for symbol in table.get_symbol_by_name("__wine_unix_call_funcs") or ()]
+            if not found:
+                return {}
+            start, size = found[-1]["st_value"], found[-1]["st_size"]
+            entries = {}
+            for section in elf.iter_sections("SHT_RELA"):
+                for r in section.iter_relocations():
+                    if r["r_info_type"] == R_X86_64_RELATIVE and start <= r["r_offset"] < start + size:
+                        entries[(r["r_offset"] - start) // 8] = r["r_addend"]
+            return entries
+    except (OSError, ELFError, ValueError, struct.error):
         return {}
 
 
@@ -765,60 +728,37 @@ def report(p, out, top, inclusive, focus, title):
       % pct(p.unix_anywhere, p.total))
 
 
-def usage(message):
-    sys.stderr.write("perf-pe-symbols: %s\n" % message)
-    sys.stderr.write("usage: perf-pe-symbols.py --maps FILE [--maps FILE] [--tables DIR] "
-                     "[--exe PATH] [--tid TID] [--top N] [--inclusive] [--focus REGEX] "
-                     "[--nm CMD] [--objdump CMD] [FILE|-]\n")
-    sys.exit(2)
+def parse_arguments(argv):
+    parser = argparse.ArgumentParser(prog="perf-pe-symbols.py", add_help=False)
+    parser.add_argument("--maps", action="append", default=[])
+    parser.add_argument("--tables")
+    parser.add_argument("--exe", action="append", default=[])
+    parser.add_argument("--tid")
+    parser.add_argument("--top", default="30")
+    parser.add_argument("--inclusive", action="store_true")
+    parser.add_argument("--focus", default=DEFAULT_FOCUS)
+    parser.add_argument("--nm", default="x86_64-w64-mingw32-nm")
+    parser.add_argument("--objdump", default="x86_64-w64-mingw32-objdump")
+    parser.add_argument("source", nargs="?", metavar="FILE|-")
+    args = parser.parse_args(argv)
+    if not args.maps:
+        parser.error("no --maps FILE given")
+    for name in ("tid", "top"):
+        value = getattr(args, name)
+        if value is not None and not value.isdigit():
+            parser.error("--%s takes a number, not %r" % (name, value))
+        setattr(args, name, int(value) if value is not None else None)
+    try:
+        args.focus = re.compile(args.focus) if args.focus else None
+    except re.error as error:
+        parser.error("bad --focus: %s" % error)
+    return args
 
 
 def main(argv):
-    maps, own, source = [], [], None
-    tables_dir, tid, top, inclusive = None, None, 30, False
-    focus_text = DEFAULT_FOCUS
-    nm, objdump = "x86_64-w64-mingw32-nm", "x86_64-w64-mingw32-objdump"
-    args = list(argv)
-    valued = ("--maps", "--tables", "--exe", "--tid", "--top", "--focus", "--nm", "--objdump")
-    while args:
-        arg = args.pop(0)
-        if arg in valued:
-            if not args:
-                usage("%s needs a value" % arg)
-            value = args.pop(0)
-            if arg == "--maps":
-                maps.append(value)
-            elif arg == "--tables":
-                tables_dir = value
-            elif arg == "--exe":
-                own.append(value)
-            elif arg in ("--tid", "--top"):
-                if not value.isdigit():
-                    usage("%s takes a number, not %r" % (arg, value))
-                if arg == "--tid":
-                    tid = int(value)
-                else:
-                    top = int(value)
-            elif arg == "--focus":
-                focus_text = value
-            elif arg == "--nm":
-                nm = value
-            else:
-                objdump = value
-        elif arg == "--inclusive":
-            inclusive = True
-        elif arg.startswith("-") and arg != "-":
-            usage("unknown option %r" % arg)
-        elif source is None:
-            source = arg
-        else:
-            usage("one input only")
-    if not maps:
-        usage("no --maps FILE given")
-    try:
-        focus = re.compile(focus_text) if focus_text else None
-    except re.error as error:
-        usage("bad --focus: %s" % error)
+    args = parse_arguments(argv)
+    maps, own, source, tables_dir = args.maps, args.exe, args.source, args.tables
+    tid, top, inclusive, focus = args.tid, args.top, args.inclusive, args.focus
     own_paths = set(own) | set(os.path.realpath(p) for p in own)
     if tables_dir:
         os.makedirs(tables_dir, exist_ok=True)
@@ -828,7 +768,7 @@ def main(argv):
             with open(path, encoding="utf-8", errors="replace") as f:
                 snapshots.append(read_maps(f.read().splitlines(), path))
         space = AddressSpace(merge_maps(snapshots))
-        tables = PeTables(tables_dir, nm, objdump)
+        tables = PeTables(tables_dir, args.nm, args.objdump)
         images = find_pe_images(space, tables, own_paths)
         if source in (None, "-"):
             samples = read_samples(sys.stdin, "stdin")

@@ -23,7 +23,7 @@
 #
 # PROGRAM.exe is a path, or one relative to the build folder of the
 # architecture that runs here ($QUARBLE_BUILD/win64), e.g.
-#   scripts/perf-wine.sh --seconds 15 -- bench/quarble_bare.exe -ab
+#   scripts/perf-wine.sh --seconds 15 -- bare_loop/quarble_bare.exe -ab
 #   scripts/perf-wine.sh -- quarble.exe -q -B
 # Build it first (source scripts/env.sh; quarble_pick_arch; quarble_build
 # win64 OFF). The script starts a private X display and Wine server, the

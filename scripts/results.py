@@ -1,28 +1,58 @@
 #!/usr/bin/python3
 """Benchmark figures: one saved run per JSON line, and what they add up to.
 
-  results.py record [--label TEXT] [--switches TEXT] < headless-run output
+  results.py record [--label TEXT] [--switches TEXT] [conditions] < the program's output
       prints the run as one JSON object (exit 1 if it holds no figure)
   results.py summary FILE...
-      per phase: runs, median, minimum, maximum and spread of the saved runs
+      the runs grouped by their conditions; per group and phase: runs,
+      median, minimum, maximum and spread, and whether the group is reliable
+  results.py compare A.jsonl B.jsonl
+      per phase, B's median over A's with a 95 % interval, and a verdict
 
-A saved run holds the date, the host, the run header's fields (renderer,
-vendor, version, client, spheres, build), the figure of each phase in
-M Tri/Sec, and the environment variables that change the figures.
+A saved run holds the run header's fields (renderer, vendor, GL version,
+client, spheres, build, the program's version, commit and build type, the
+heap behaviour), the machine (host, CPU, logical cores, memory, kernel,
+distribution, Wine's version), the environment variables that change the
+figures, the load average before and after, the CPU time of the process and
+of the X server during the run, start and end times, and the figure of each
+phase in M Tri/Sec.
 """
 import argparse
 import datetime
 import json
 import os
+import platform
+import random
 import re
 import socket
 import statistics
 import sys
 
 # Variables of the C library's heap and of the GL that move the figures.
-ENV_PATTERN = re.compile(r"^(MALLOC_|GLIBC_TUNABLES$|GALLIUM_|LP_|DRAW_|MESA_|LIBGL_|vblank_mode$)")
+ENV_PATTERN = re.compile(r"^(MALLOC_|GLIBC_TUNABLES$|GALLIUM_|LP_|DRAW_|MESA_|LIBGL_|vblank_mode$"
+                         r"|QUARBLE_HEAP$)")
 FIGURE = re.compile(r"^([0-9][0-9.e+]*) (.+)$")
-HEADER_FIELDS = ("renderer", "vendor", "version", "client", "spheres", "build")
+# Header field names as the program writes them, and their keys in a saved run.
+HEADER_FIELDS = {"renderer": "renderer", "vendor": "vendor", "version": "version",
+                 "client": "client", "spheres": "spheres", "build": "build",
+                 "quarble": "quarble", "commit": "commit", "build type": "build_type",
+                 "heap": "heap"}
+
+# Every condition that tells two runs apart, with the name a reader sees.
+# Anything not listed (dates, loads, CPU time, figures) varies from run to run.
+CONDITIONS = (
+    ("host", "host"), ("cpu", "CPU"), ("cores", "cores"), ("memory", "memory"),
+    ("kernel", "kernel"), ("distribution", "distribution"), ("wine", "Wine"),
+    ("renderer", "renderer"), ("vendor", "vendor"), ("version", "GL"),
+    ("build", "build"), ("quarble", "Quarble"), ("commit", "commit"),
+    ("build_type", "build type"), ("heap", "heap"), ("env", "environment"),
+    ("client", "client"), ("spheres", "spheres"), ("switches", "switches"),
+    ("label", "label"),
+)
+UNKNOWN = "unknown"
+# A group whose figures differ by more than this is not a measurement yet.
+SPREAD_LIMIT = 5.0
+BOOTSTRAP_ROUNDS = 10000
 
 
 def parse_header(line):
@@ -31,22 +61,15 @@ def parse_header(line):
     for part in line[2:].split(" | "):
         name, _, value = part.partition(": ")
         if name in HEADER_FIELDS:
-            fields[name] = value
+            fields[HEADER_FIELDS[name]] = value
     return fields
 
 
 def parse_run(text):
-    """Header fields and figures from a headless run's printed result lines."""
-    header, figures, inside = {}, {}, False
+    """Header fields and figures from the program's own result lines."""
+    header, figures = {}, {}
     for raw in text.splitlines():
         line = raw.rstrip("\r")
-        if line == "result lines:":
-            inside = True
-            continue
-        if not inside or not line.startswith("  "):
-            inside = False
-            continue
-        line = line[2:]
         if line.startswith("# "):
             header = parse_header(line)
             continue
@@ -56,22 +79,61 @@ def parse_run(text):
     return header, figures
 
 
+def read_file(path, default=""):
+    try:
+        with open(path, encoding="utf-8", errors="replace") as handle:
+            return handle.read()
+    except OSError:
+        return default
+
+
+def machine():
+    """The machine's own conditions: CPU, logical cores, memory, kernel, distribution."""
+    cpu = UNKNOWN
+    for line in read_file("/proc/cpuinfo").splitlines():
+        if line.startswith("model name"):
+            cpu = line.partition(":")[2].strip()
+            break
+    memory = UNKNOWN
+    match = re.search(r"^MemTotal:\s+(\d+) kB", read_file("/proc/meminfo"), re.M)
+    if match:
+        memory = f"{int(match.group(1)) / 1048576:.1f} GiB"
+    distribution = UNKNOWN
+    match = re.search(r'^PRETTY_NAME="?([^"\n]*)"?$', read_file("/etc/os-release"), re.M)
+    if match:
+        distribution = match.group(1)
+    return {"host": socket.gethostname(), "cpu": cpu, "cores": os.cpu_count() or 0,
+            "memory": memory, "kernel": platform.release() or UNKNOWN,
+            "distribution": distribution}
+
+
+def number_or_none(text):
+    try:
+        return float(text)
+    except (TypeError, ValueError):
+        return None
+
+
 def record(args):
     header, figures = parse_run(sys.stdin.read())
     if not figures:
         return 1
-    run = {
-        "date": datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%dT%H:%M:%SZ"),
-        "host": socket.gethostname(),
-        "label": args.label,
-        "switches": args.switches,
-    }
-    for name in HEADER_FIELDS:
-        run[name] = header.get(name, "")
+    now = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%dT%H:%M:%SZ")
+    run = {"date": args.end or now, "label": args.label, "switches": args.switches}
+    run.update(machine())
+    run["wine"] = args.wine or "none"
+    for key in HEADER_FIELDS.values():
+        run[key] = header.get(key, UNKNOWN)
     if run["spheres"].isdigit():
         run["spheres"] = int(run["spheres"])
-    run["figures"] = figures
     run["env"] = {k: v for k, v in sorted(os.environ.items()) if ENV_PATTERN.match(k)}
+    run["start"] = args.start or UNKNOWN
+    run["end"] = args.end or now
+    run["load_before"] = number_or_none(args.load_before)
+    run["load_after"] = number_or_none(args.load_after)
+    run["cpu_time"] = number_or_none(args.cpu_time)
+    run["display_cpu_time"] = number_or_none(args.display_cpu)
+    run["figures"] = figures
     print(json.dumps(run, sort_keys=False))
     return 0
 
@@ -117,17 +179,160 @@ def stats(values):
     return median, low, high, spread
 
 
+def condition(run, key):
+    """A run's condition as text; what a run from before it was recorded lacks is unknown."""
+    value = run.get(key)
+    if key == "env":
+        if not isinstance(value, dict):
+            return UNKNOWN
+        return " ".join(f"{k}={v}" for k, v in sorted(value.items())) or "none"
+    if value is None:
+        return UNKNOWN
+    return str(value) if value != "" else "none"
+
+
+def group_runs(runs):
+    """[(conditions, runs)], one group per distinct set of conditions, in order of first run."""
+    groups = {}
+    for run in runs:
+        key = tuple(condition(run, name) for name, _ in CONDITIONS)
+        groups.setdefault(key, []).append(run)
+    return [(dict(zip((name for name, _ in CONDITIONS), key)), members)
+            for key, members in groups.items()]
+
+
+def shared_and_differing(groups):
+    """Conditions every group shares ({name: value}) and the names of those that differ."""
+    shared, differing = {}, []
+    for name, _ in CONDITIONS:
+        values = {conditions[name] for conditions, _ in groups}
+        if len(values) == 1:
+            shared[name] = values.pop()
+        else:
+            differing.append(name)
+    return shared, differing
+
+
+def describe(conditions, names):
+    titles = dict(CONDITIONS)
+    return ", ".join(f"{titles[name]}: {conditions[name]}" for name in names)
+
+
+def unreliable_reasons(runs):
+    """Why a group's figures are not to be trusted; empty when they are."""
+    reasons = []
+    if len(runs) < 2:
+        reasons.append("one run, its spread unknown")
+    for phase in phases_of(runs):
+        values = [run["figures"][phase] for run in runs if phase in run["figures"]]
+        spread = stats(values)[3]
+        if len(values) > 1 and spread > SPREAD_LIMIT:
+            reasons.append(f"{phase}: spread {spread:.0f} % over {SPREAD_LIMIT:.0f} %")
+    busiest = None
+    for run in runs:
+        cores = run.get("cores")
+        for key in ("load_before", "load_after"):
+            load = run.get(key)
+            if isinstance(load, (int, float)) and isinstance(cores, int) and load > cores:
+                busiest = max(busiest or 0, load)
+    if busiest is not None:
+        reasons.append(f"load average {busiest:.2f} above the machine's cores")
+    return reasons
+
+
 def summary(args):
     runs = load_runs(args.files)
     if not runs:
         print("no runs", file=sys.stderr)
         return 1
+    groups = group_runs(runs)
+    shared, differing = shared_and_differing(groups)
+    print("shared by all runs: " + (describe(shared, shared) or "nothing"))
     width = max(len(name) for name in phases_of(runs))
-    print(f"{'phase':<{width}}  runs  median     min     max  spread")
-    for name in phases_of(runs):
-        values = [run["figures"][name] for run in runs if name in run["figures"]]
-        median, low, high, spread = stats(values)
-        print(f"{name:<{width}}  {len(values):4d}  {median:6.3g}  {low:6.3g}  {high:6.3g}  {spread:4.0f} %")
+    for conditions, members in groups:
+        print()
+        if differing:
+            print(describe(conditions, differing))
+        reasons = unreliable_reasons(members)
+        print("UNRELIABLE: " + "; ".join(reasons) if reasons else "reliable")
+        print(f"{'phase':<{width}}  runs  median     min     max  spread")
+        for name in phases_of(members):
+            values = [run["figures"][name] for run in members if name in run["figures"]]
+            median, low, high, spread = stats(values)
+            print(f"{name:<{width}}  {len(values):4d}  {median:6.3g}  {low:6.3g}  {high:6.3g}"
+                  f"  {spread:4.0f} %")
+    return 0
+
+
+def bootstrap_interval(a, b, rounds=BOOTSTRAP_ROUNDS, seed=1):
+    """95 % interval of median(b) / median(a), resampling each side's runs."""
+    chance = random.Random(seed)
+    ratios = []
+    for _ in range(rounds):
+        ma = statistics.median(chance.choices(a, k=len(a)))
+        mb = statistics.median(chance.choices(b, k=len(b)))
+        if ma > 0:
+            ratios.append(mb / ma)
+    ratios.sort()
+    if not ratios:
+        return float("nan"), float("nan")
+    return ratios[int(0.025 * (len(ratios) - 1))], ratios[int(0.975 * (len(ratios) - 1))]
+
+
+def verdict(low, high):
+    if low > 1.0:
+        return f"B faster by {100 * (low - 1):.1f} to {100 * (high - 1):.1f} %"
+    if high < 1.0:
+        return f"B slower by {100 * (1 - high):.1f} to {100 * (1 - low):.1f} %"
+    return "no difference detectable at this spread"
+
+
+def compare_refusal(path_a, runs_a, path_b, runs_b):
+    for path, runs in ((path_a, runs_a), (path_b, runs_b)):
+        if not runs:
+            return f"{path} holds no runs"
+        if len(runs) < 2:
+            return f"{path} holds one run: a comparison needs at least two a side"
+    phases_a, phases_b = phases_of(runs_a), phases_of(runs_b)
+    if phases_a != phases_b:
+        return (f"the phases differ: {path_a} has {', '.join(phases_a)}; "
+                f"{path_b} has {', '.join(phases_b)}")
+    return ""
+
+
+def compare(args):
+    runs_a, runs_b = load_runs([args.a]), load_runs([args.b])
+    refusal = compare_refusal(args.a, runs_a, args.b, runs_b)
+    if refusal:
+        print(f"results.py compare: {refusal}", file=sys.stderr)
+        return 2
+    groups = group_runs(runs_a + runs_b)
+    for path, runs in ((args.a, runs_a), (args.b, runs_b)):
+        if len(group_runs(runs)) > 1:
+            print(f"note: {path} mixes runs of different conditions", file=sys.stderr)
+    shared, differing = shared_and_differing(groups)
+    if differing:
+        first = group_runs(runs_a)[0][0]
+        second = group_runs(runs_b)[0][0]
+        print("A: " + describe(first, differing))
+        print("B: " + describe(second, differing))
+    else:
+        print("A and B: the same conditions")
+    for path, runs in (("A", runs_a), ("B", runs_b)):
+        reasons = unreliable_reasons(runs)
+        if reasons:
+            print(f"{path} UNRELIABLE: " + "; ".join(reasons))
+    phases = phases_of(runs_a)
+    width = max(len(name) for name in phases)
+    print(f"{'phase':<{width}}  A median  B median  B/A    95 % interval   verdict")
+    for phase in phases:
+        a = [run["figures"][phase] for run in runs_a if phase in run["figures"]]
+        b = [run["figures"][phase] for run in runs_b if phase in run["figures"]]
+        median_a, median_b = statistics.median(a), statistics.median(b)
+        ratio = median_b / median_a if median_a > 0 else float("nan")
+        low, high = bootstrap_interval(a, b)
+        print(f"{phase:<{width}}  {median_a:8.3g}  {median_b:8.3g}  {ratio:5.3f}"
+              f"  {low:5.3f} - {high:5.3f}  {verdict(low, high)}")
     return 0
 
 
@@ -137,11 +342,21 @@ def main():
     rec = commands.add_parser("record")
     rec.add_argument("--label", default="")
     rec.add_argument("--switches", default="")
+    rec.add_argument("--wine", default="", help="Wine's version, for runs under Wine")
+    rec.add_argument("--start", default="", help="when the run started (UTC, ISO 8601)")
+    rec.add_argument("--end", default="", help="when it ended")
+    rec.add_argument("--load-before", default="", help="1-minute load average before the run")
+    rec.add_argument("--load-after", default="", help="and after it")
+    rec.add_argument("--cpu-time", default="", help="the program's CPU seconds")
+    rec.add_argument("--display-cpu", default="", help="the X server's CPU seconds in the run")
     summ = commands.add_parser("summary")
     summ.add_argument("files", nargs="+")
+    comp = commands.add_parser("compare")
+    comp.add_argument("a", metavar="A.jsonl")
+    comp.add_argument("b", metavar="B.jsonl")
     args = parser.parse_args()
     try:
-        return record(args) if args.command == "record" else summary(args)
+        return {"record": record, "summary": summary, "compare": compare}[args.command](args)
     except OSError as error:
         print(f"results.py: {error}", file=sys.stderr)
         return 2

@@ -1,24 +1,39 @@
 #!/usr/bin/env bash
-# run.sh [--native] [--runs N] [--save FILE] [--label TEXT] [switches]
+# run.sh [options] [-b|-B|-q ...] [-- program arguments]
 # Installs what is missing, builds, and runs the program under Wine (the
 # Windows program), or with --native the native X11 program.
 # With a display (DISPLAY set) it starts the program with the switches given.
 # Without one it runs the long benchmark ("-B" unless other switches are
 # given) on a private X display, prints the results, saves a screenshot of
 # the result and ends the program with Esc.
-#   --runs N      N headless runs, each in a fresh process, one after another
-#                 (on a private display even where one is set), then per phase
-#                 the median, minimum, maximum and spread of the figures
-#   --save FILE   appends each finished run to FILE as one JSON line
-#                 (scripts/plot-results.py draws them)
-#   --label TEXT  names the configuration in the saved runs
-#   --native      the native X11 program instead of the Windows one
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 
+usage() {
+  cat <<'EOF'
+usage: run.sh [--native] [--runs N] [--save FILE] [--label TEXT] [--driver NAME]
+              [-b|-B|-q ...] [-- program arguments]
+  --native       the native X11 program instead of the Windows one (Wine)
+  --runs N       N headless runs, each in a fresh process, one after another
+                 (on a display of its own even where one is set), then the runs
+                 summed up per phase: median, minimum, maximum, spread
+  --save FILE    appends each finished run to FILE as one JSON line with its
+                 conditions (scripts/results.py and plot-results.py read it)
+  --label TEXT   names the configuration in the saved runs
+  --driver NAME  the GL that Mesa runs: llvmpipe or softpipe (zink where
+                 Vulkan's software driver is installed); the run fails when
+                 another one answered
+  -h, --help     this text
+  -b, -B, -q     the program's switches: short or long benchmark, small window
+Options may stand anywhere on the line; anything after -- goes to the program
+as it stands. QUARBLE_HEAP=default keeps the C library's default heap
+settings (scripts and the native program otherwise raise its trimming).
+EOF
+}
+
 usage_error() {
   echo "run.sh: $*" >&2
-  echo "usage: run.sh [--native] [--runs N] [--save FILE] [--label TEXT] [-b|-B|-q ...]" >&2
+  usage >&2
   exit 2
 }
 
@@ -26,21 +41,28 @@ runs=""
 save=""
 label=""
 native=""
+driver=""
+switches=()
 while [ $# -gt 0 ]; do
   case "$1" in
+    -h | --help) usage; exit 0 ;;
     --native) native=1; shift ;;
-    --runs | --save | --label)
+    --runs | --save | --label | --driver)
       [ $# -ge 2 ] || usage_error "$1 needs a value"
       case "$1" in
         --runs) runs=$2 ;;
         --save) save=$2 ;;
         --label) label=$2 ;;
+        --driver) driver=$2 ;;
       esac
       shift 2 ;;
-    --) shift; break ;;
-    *) break ;;
+    -b | -B | -q) switches+=("$1"); shift ;;
+    --) shift; switches+=("$@"); break ;;
+    *) usage_error "unknown option '$1'" ;;
   esac
 done
+set -- ${switches[@]+"${switches[@]}"}
+
 if [ -n "$runs" ] && ! [[ "$runs" =~ ^[1-9][0-9]{0,3}$ ]]; then
   usage_error "--runs takes a whole number of runs from 1 to 9999, not '$runs'"
 fi
@@ -50,7 +72,35 @@ if [ -n "$save" ] && ! { [ ! -d "$save" ] && : >>"$save"; } 2>/dev/null; then
 fi
 [ -n "$save" ] && [ -z "$runs" ] && runs=1
 
-"$QUARBLE_ROOT/scripts/setup.sh"
+# driver_missing NAME: why Mesa cannot run NAME here; nothing if it can.
+driver_missing() {
+  local dri
+  dri=$(ls /usr/lib/x86_64-linux-gnu/dri 2>/dev/null || true)
+  case "$1" in
+    llvmpipe | softpipe)
+      grep -qx swrast_dri.so <<<"$dri" || echo "Mesa's software GL (libgl1-mesa-dri) is not installed" ;;
+    zink)
+      grep -qx zink_dri.so <<<"$dri" || { echo "Mesa's zink is not installed"; return; }
+      compgen -G "/usr/share/vulkan/icd.d/lvp_icd.*.json" >/dev/null ||
+        echo "Vulkan's software driver (mesa-vulkan-drivers) is not installed" ;;
+    *) echo "'$1' is not a GL this script knows (llvmpipe, softpipe, zink)" ;;
+  esac
+}
+refuse_driver() {
+  echo "run.sh: --driver $driver cannot run here: $*" >&2
+  exit 2
+}
+case "$driver" in
+  "" | llvmpipe | softpipe | zink) ;;
+  *) refuse_driver "$(driver_missing "$driver")" ;;
+esac
+
+"$QUARBLE_ROOT/scripts/setup.sh" "$([ -n "$native" ] && echo native || echo windows)"
+if [ -n "$driver" ]; then
+  why=$(driver_missing "$driver")
+  [ -z "$why" ] || refuse_driver "$why"
+  export GALLIUM_DRIVER=$driver
+fi
 quarble_pick_arch
 echo "building" >&2
 if [ -n "$native" ]; then
@@ -59,6 +109,9 @@ if [ -n "$native" ]; then
 else
   quarble_build_program
   exe="$QUARBLE_RUN_BUILD/quarble.exe"
+  # Wine's Unix side cannot raise its own heap trimming as the native
+  # program does: its environment does it.
+  quarble_pin_heap
 fi
 headless="$QUARBLE_ROOT/scripts/headless-run.sh"
 
@@ -77,21 +130,77 @@ fi
 quarble_private_display
 [ -n "$native" ] || quarble_start_wine
 [ $# -eq 0 ] && set -- -B
+
+# wrong_driver FILE: says so when the GL in FILE's run header is not the one asked for.
+wrong_driver() {
+  [ -n "$driver" ] || return 1
+  local renderer
+  renderer=$(sed -n 's/^  # renderer: \([^|]*\) |.*/\1/p' "$1" | head -n 1)
+  [ -n "$renderer" ] || return 1
+  case "$renderer" in
+    *"$driver"*) return 1 ;;
+    *) echo "asked for $driver, but the GL that ran was '$renderer'" ;;
+  esac
+}
+
+load_now() { cut -d ' ' -f 1 /proc/loadavg; }
+# The display server's CPU seconds so far: its share of a run is work the
+# frames cost that the program's own CPU time does not show.
+display_cpu() {
+  awk -v hz="$(getconf CLK_TCK)" '{ sub(/^.*\) /, ""); split($0, f, " ");
+    printf "%.2f\n", (f[12] + f[13]) / hz }' "/proc/$QUARBLE_XVFB_PID/stat" 2>/dev/null || echo ""
+}
+cores=$(nproc)
+# A figure made while other work runs measures that work too.
+warn_if_busy() {
+  local load=$1
+  if awk -v l="$load" -v c="$cores" 'BEGIN { exit !(l > c) }'; then
+    echo "warning: load average $load is above the $cores cores: this run's figures are unreliable" >&2
+  elif awk -v l="$load" 'BEGIN { exit !(l >= 0.5) }'; then
+    echo "note: load average $load; a quiet machine (below 0.5) gives figures that repeat" >&2
+  fi
+}
+
 if [ -z "$runs" ]; then
-  quarble_run_child "$headless" "$exe" "$@"
-  exit
+  warn_if_busy "$(load_now)"
+  work=$(mktemp -d)
+  QUARBLE_EXIT_HOOK='rm -rf "$work"'
+  rc=0
+  quarble_run_child "$headless" "$exe" "$@" >"$work/run.txt" || rc=$?
+  cat "$work/run.txt"
+  if why=$(wrong_driver "$work/run.txt"); then echo "failed: $why"; exit 1; fi
+  exit "$rc"
 fi
 
 work=$(mktemp -d)
 QUARBLE_EXIT_HOOK='rm -rf "$work"'
+wine_version=""
+[ -n "$native" ] || wine_version=$("$QUARBLE_WINE" --version 2>/dev/null || echo unknown)
 failed=0
 for i in $(seq 1 "$runs"); do
-  echo "run $i of $runs: $(basename "$exe") $*" >&2
+  load_before=$(load_now)
+  echo "run $i of $runs: $(basename "$exe") $* (load average $load_before)" >&2
+  warn_if_busy "$load_before"
+  start=$(date -u +%Y-%m-%dT%H:%M:%SZ)
+  display_before=$(display_cpu)
   rc=0
-  quarble_run_child "$headless" "$exe" "$@" >"$work/run.txt" || rc=$?
+  : >"$work/result.txt"
+  QUARBLE_RESULT_LINES="$work/result.txt" quarble_run_child "$headless" "$exe" "$@" \
+    >"$work/run.txt" || rc=$?
+  end=$(date -u +%Y-%m-%dT%H:%M:%SZ)
+  load_after=$(load_now)
+  display_time=$(awk -v a="$display_before" -v b="$(display_cpu)" \
+    'BEGIN { if (a != "" && b != "") printf "%.2f", b - a }')
   sed 's/^/  /' "$work/run.txt"
-  if [ "$rc" -eq 0 ] && "$QUARBLE_ROOT/scripts/results.py" record --label="$label" \
-      --switches="$*" <"$work/run.txt" >"$work/record.json"; then
+  [ -n "$display_time" ] && echo "  display server cpu time: $display_time s"
+  if why=$(wrong_driver "$work/run.txt"); then
+    failed=$((failed + 1))
+    echo "run $i of $runs: failed ($why); not counted"
+  elif [ "$rc" -eq 0 ] && "$QUARBLE_ROOT/scripts/results.py" record --label="$label" \
+      --switches="$*" --wine="$wine_version" --start="$start" --end="$end" \
+      --load-before="$load_before" --load-after="$load_after" --display-cpu="$display_time" \
+      --cpu-time="$(sed -n 's/^cpu time: \(.*\) s$/\1/p' "$work/run.txt")" \
+      <"$work/result.txt" >"$work/record.json" 2>/dev/null; then
     cat "$work/record.json" >>"$work/runs.jsonl"
     [ -n "$save" ] && cat "$work/record.json" >>"$save"
   else

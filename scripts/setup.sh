@@ -1,25 +1,79 @@
 #!/usr/bin/env bash
-# Installs what building and testing need, on Debian 12, only where missing.
-# Safe to run again: it does nothing when everything is present.
+# setup.sh [SET...]: installs what building, running and testing need, on
+# Debian 12, only where missing. Safe to run again: it does nothing when
+# everything is present. Sets (default: all):
+#   native   build and run the native X11 program (run.sh --native)
+#   windows  build the Windows programs and run them under Wine (run.sh)
+#   tests    build and run the tests, natively and under Wine
+#   deb      make and check the Debian package (package.sh, the tests)
+#   vm       test the 32-bit program in an emulated i686 machine
+#   all      every set
+# Without apt and dpkg it names the Debian packages a set needs and stops
+# with status 2; QUARBLE_SKIP_SETUP=1 skips it where they are installed
+# some other way.
 set -euo pipefail
 
+# What every run needs: CMake, and a private X display that a script can
+# watch, type into and photograph; Python for the saved figures.
+display=(cmake make xvfb xauth xdotool x11-utils imagemagick python3)
+# The native program: the host compiler, Xlib and the GL, and the X
+# server's bitmap fonts for its overlay.
+native=(g++ libx11-dev libgl-dev libglu1-mesa-dev xfonts-base
+        libgl1 libgl1-mesa-dri libglx-mesa0)
 # Both Wine halves and both cross compilers: a kernel that runs no 32-bit
 # code gets the program built for 64-bit Windows and run under 64-bit Wine.
-# The native program needs the host compiler, Xlib and the GL, and the X
-# server's bitmap fonts for its overlay. Where the kernel runs no 32-bit
-# code, the 32-bit program is tested in an emulated i686 machine: QEMU, and
-# the tools that make its disk from Debian's packages.
-packages=(g++ g++-mingw-w64-i686 g++-mingw-w64-x86-64 cmake make googletest
-          libx11-dev libgl-dev libglu1-mesa-dev xfonts-base
-          wine wine32:i386 wine64
-          libgl1:i386 libgl1-mesa-dri:i386 libglx-mesa0:i386
-          libgl1 libgl1-mesa-dri libglx-mesa0
-          xvfb xauth xdotool x11-utils imagemagick
-          python3 python3-matplotlib
-          qemu-system-x86 mmdebstrap cpio e2fsprogs kmod)
+windows=(g++-mingw-w64-i686 g++-mingw-w64-x86-64
+         wine wine32:i386 wine64
+         libgl1:i386 libgl1-mesa-dri:i386 libglx-mesa0:i386
+         libgl1 libgl1-mesa-dri libglx-mesa0)
+# The test framework's sources, the charts of saved figures, and the
+# PE and ELF readers of the profile's symbol script.
+tests=(googletest python3-matplotlib python3-pefile python3-pyelftools)
+# The package's dependencies from its binary, its check, and its manual page.
+deb=(dpkg-dev lintian man-db)
+# Where the kernel runs no 32-bit code, the 32-bit program is tested in an
+# emulated i686 machine: QEMU, and the tools that make its disk from
+# Debian's packages.
+vm=(qemu-system-x86 mmdebstrap cpio e2fsprogs kmod)
+
+[ $# -eq 0 ] && set -- all
+packages=()
+for set in "$@"; do
+  case "$set" in
+    native) packages+=("${display[@]}" "${native[@]}") ;;
+    windows) packages+=("${display[@]}" "${windows[@]}") ;;
+    tests) packages+=("${display[@]}" "${tests[@]}") ;;
+    deb) packages+=("${deb[@]}") ;;
+    vm) packages+=("${vm[@]}") ;;
+    all) packages+=("${display[@]}" "${native[@]}" "${windows[@]}" "${tests[@]}" "${deb[@]}"
+                    "${vm[@]}") ;;
+    *)
+      echo "setup.sh: unknown set '$set' (native, windows, tests, deb, vm, all)" >&2
+      exit 2 ;;
+  esac
+done
+# Each package once, in order.
+declare -A seen=()
+unique=()
+for p in "${packages[@]}"; do
+  [ -n "${seen[$p]:-}" ] && continue
+  seen[$p]=1
+  unique+=("$p")
+done
+
+[ -n "${QUARBLE_SKIP_SETUP:-}" ] && exit 0
+if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
+  {
+    echo "setup.sh: this system has no apt-get and dpkg, so nothing was installed."
+    echo "Install what these Debian packages provide with the system's own package manager:"
+    echo "  ${unique[*]}"
+    echo "then run again with QUARBLE_SKIP_SETUP=1."
+  } >&2
+  exit 2
+fi
 
 missing=()
-for p in "${packages[@]}"; do
+for p in "${unique[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
@@ -27,7 +81,7 @@ done
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
 echo "installing: ${missing[*]}" >&2
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
+if [[ " ${missing[*]}" == *":i386"* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
   $sudo dpkg --add-architecture i386
 fi
 export DEBIAN_FRONTEND=noninteractive

@@ -1,17 +1,37 @@
 #!/usr/bin/env bash
+# test.sh [--native] [ctest arguments]
 # Installs what is missing, builds both programs, and runs every test on a
 # private X display: the native tests first (seconds), then the Windows
 # program's under Wine, and where this kernel runs no 32-bit code the 32-bit
 # program's in an emulated machine (scripts/test-win32-vm.sh; tens of
 # minutes the first time). Extra arguments go to both ctest runs (for
-# example -R Mesh) and leave the emulated run out.
+# example -R Mesh) and leave the emulated run out. --native: only the
+# native program and its tests, and only what they need installed (no
+# cross compilers, no Wine, no emulator).
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 
-"$QUARBLE_ROOT/scripts/setup.sh"
+native_only=""
+if [ "${1:-}" = --native ]; then
+  native_only=1
+  shift
+fi
+
+if [ -n "$native_only" ]; then
+  "$QUARBLE_ROOT/scripts/setup.sh" native tests deb
+else
+  "$QUARBLE_ROOT/scripts/setup.sh"
+fi
 quarble_pick_arch
 echo "building the native program" >&2
 quarble_build_native ON
+if [ -n "$native_only" ]; then
+  quarble_trap_exit
+  quarble_private_display
+  cd "$QUARBLE_BUILD/linux"
+  quarble_run_child ctest --output-on-failure -j 2 --no-tests=ignore "$@"
+  exit
+fi
 echo "building the 32-bit program and its tests" >&2
 quarble_build win32 ON
 if [ "$QUARBLE_ARCH" = win64 ]; then

@@ -16,6 +16,9 @@
 
 #include "bench/benchmark.h"
 #include "bench/frame_advance.h"
+#include "bench/heap_behaviour.h"
+#include "quarble_version.h"
+#include "state/build_info.h"
 #include "state/demo_state.h"
 #include "support/gl_fixture.h"
 
@@ -388,7 +391,9 @@ TEST_F(BenchmarkTest, ResultsAreWrittenToStandardOutputWhenThereIsOne)
     std::string header = std::string("# renderer: ") + GlString(GL_RENDERER) +
                          " | vendor: " + GlString(GL_VENDOR) + " | version: " +
                          GlString(GL_VERSION) + " | client: 200x120 | spheres: 20 | build: " +
-                         kBuildName + "\n";
+                         kBuildName + " | quarble: " + QUARBLE_VERSION_TEXT +
+                         " | commit: " + kQuarbleCommit + " | build type: " +
+                         kQuarbleBuildType + " | heap: " + ShellHeapBehaviour() + "\n";
     EXPECT_NE(std::string::npos, header.find("llvmpipe")) << header;
     EXPECT_EQ(header + "12.1 Quarble Marks (M Tri/Sec)\n", shortRun);
     EXPECT_EQ(header +
@@ -429,11 +434,12 @@ TEST(FigureFormat, AcceptsOnlyAThreeDigitFigureBeforeTheText)
     EXPECT_FALSE(IsFigureThen("0" + suffix, suffix));
 }
 
-// Whether line is the run header: the six named fields in order, each filled.
+// Whether line is the run header: the ten named fields in order, each filled.
 bool IsRunHeader(const std::string& line)
 {
-    static const char* const names[] = {"renderer", "vendor", "version",
-                                        "client",   "spheres", "build"};
+    static const char* const names[] = {"renderer", "vendor",  "version", "client",
+                                        "spheres",  "build",   "quarble", "commit",
+                                        "build type", "heap"};
     if (line.compare(0, 2, "# ") != 0)
         return false;
     std::string rest = line.substr(2) + " | ";
@@ -447,17 +453,81 @@ bool IsRunHeader(const std::string& line)
     return rest.empty();
 }
 
-TEST(FigureFormat, RunHeaderHasSixFilledFieldsInOrder)
+TEST(FigureFormat, RunHeaderHasTenFilledFieldsInOrder)
 {
+    const std::string tail =
+        " | quarble: 1.2.0 | commit: 0f162a9 | build type: Release | heap: pinned";
     EXPECT_TRUE(IsRunHeader("# renderer: r | vendor: v | version: 1 | client: 2x3 | "
-                            "spheres: 20 | build: win64"));
+                            "spheres: 20 | build: win64" + tail));
     EXPECT_FALSE(IsRunHeader("# renderer:  | vendor: v | version: 1 | client: 2x3 | "
-                             "spheres: 20 | build: win64"));
+                             "spheres: 20 | build: win64" + tail));
     EXPECT_FALSE(IsRunHeader("# vendor: v | renderer: r | version: 1 | client: 2x3 | "
+                             "spheres: 20 | build: win64" + tail));
+    EXPECT_FALSE(IsRunHeader("# renderer: r | vendor: v | version: 1 | client: 2x3 | "
                              "spheres: 20 | build: win64"));
     EXPECT_FALSE(IsRunHeader("# renderer: r | vendor: v | version: 1 | client: 2x3 | "
-                             "spheres: 20"));
+                             "spheres: 20 | build: win64 | quarble: 1.2.0 | commit: x | "
+                             "build type:  | heap: pinned"));
     EXPECT_FALSE(IsRunHeader("Quarble Marks (M Tri/Sec)"));
+}
+
+// ---------------------------------------------------------------- Heap settings
+
+// Sets (or, with null, removes) one environment variable of this process.
+void SetVariable(const char* name, const char* value)
+{
+#ifdef _WIN32
+    std::string assignment = std::string(name) + "=" + (value ? value : "");
+    _putenv(assignment.c_str());
+#else
+    if (value)
+        setenv(name, value, 1);
+    else
+        unsetenv(name);
+#endif
+}
+
+struct HeapCase {
+    const char* trim;
+    const char* topPad;
+    const char* arenaMax;
+    const char* choice;
+    const char* described;
+    int choiceMade;
+};
+
+TEST(HeapBehaviour, TheEnvironmentIsDescribedAsTheRunHeaderNamesIt)
+{
+    const HeapCase cases[] = {
+        {nullptr, nullptr, nullptr, nullptr, "default", 0},
+        {"1073741824", "67108864", nullptr, nullptr, "pinned", 1},
+        {"1073741824", nullptr, nullptr, nullptr, "custom: MALLOC_TRIM_THRESHOLD_=1073741824", 1},
+        {nullptr, "65536", nullptr, nullptr, "custom: MALLOC_TOP_PAD_=65536", 1},
+        {"1073741824", "67108864", "2", nullptr,
+         "custom: MALLOC_TRIM_THRESHOLD_=1073741824 MALLOC_TOP_PAD_=67108864 MALLOC_ARENA_MAX=2", 1},
+        {"01073741824", "67108864", nullptr, nullptr,
+         "custom: MALLOC_TRIM_THRESHOLD_=01073741824 MALLOC_TOP_PAD_=67108864", 1},
+        {nullptr, nullptr, nullptr, "default", "default", 1},
+        {nullptr, nullptr, nullptr, "pinned", "default", 0},
+    };
+    for (const HeapCase& c : cases) {
+        SetVariable("MALLOC_TRIM_THRESHOLD_", c.trim);
+        SetVariable("MALLOC_TOP_PAD_", c.topPad);
+        SetVariable("MALLOC_ARENA_MAX", c.arenaMax);
+        SetVariable(kHeapChoiceVariable, c.choice);
+        char text[kHeapTextLength];
+        DescribeHeapEnvironment(text, sizeof text);
+        EXPECT_STREQ(c.described, text);
+        EXPECT_EQ(c.choiceMade, HeapChoiceMade()) << c.described;
+    }
+    // A description longer than its buffer is cut short, never overrun.
+    SetVariable("MALLOC_TOP_PAD_", "65536");
+    char small[24];
+    memset(small, 'x', sizeof small);
+    DescribeHeapEnvironment(small, 20);
+    EXPECT_EQ(19u, strlen(small));
+    EXPECT_EQ('x', small[20]);
+    SetVariable("MALLOC_TOP_PAD_", nullptr);
 }
 
 // The real program run from here, with the window system's own process
@@ -675,6 +745,49 @@ TEST(Program, LongSwitchEndsWithThreeFiguresInTheCaptionAndOnStandardOutput)
     EXPECT_TRUE(IsFigureThen(lines[2], " Display List (TriStrips)")) << lines[2];
     EXPECT_TRUE(IsFigureThen(lines[3], " Vertex Array (Triangles)")) << lines[3];
     EXPECT_EQ(caption, lines[4]);
+}
+
+// The version Windows shows in the program file's properties, read back
+// from the built file by the system's own version calls.
+TEST(Program, VersionResourceCarriesTheBuildsVersion)
+{
+    std::string program = ProgramPath();
+    DWORD ignored = 0;
+    DWORD size = GetFileVersionInfoSizeA(program.c_str(), &ignored);
+    ASSERT_NE(0u, size) << program << " has no version resource";
+    std::vector<char> info(size);
+    ASSERT_TRUE(GetFileVersionInfoA(program.c_str(), 0, size, info.data()));
+
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueA(info.data(), "\\", (void**)&fixed, &length));
+    const DWORD major = QUARBLE_VERSION_MAJOR, minor = QUARBLE_VERSION_MINOR,
+                patch = QUARBLE_VERSION_PATCH;
+    EXPECT_EQ((major << 16) | minor, fixed->dwFileVersionMS);
+    EXPECT_EQ(patch << 16, fixed->dwFileVersionLS);
+    EXPECT_EQ(fixed->dwFileVersionMS, fixed->dwProductVersionMS);
+    EXPECT_EQ(fixed->dwFileVersionLS, fixed->dwProductVersionLS);
+    EXPECT_EQ((DWORD)VFT_APP, fixed->dwFileType);
+
+    struct Field {
+        const char* name;
+        std::string expected;
+    };
+    const Field fields[] = {
+        {"FileVersion", QUARBLE_VERSION_TEXT},
+        {"ProductVersion", QUARBLE_VERSION_TEXT},
+        {"ProductName", "Quarble"},
+        {"FileDescription", "Quarble OpenGL throughput demonstration and benchmark"},
+        {"OriginalFilename", "quarble.exe"},
+    };
+    for (const Field& field : fields) {
+        std::string path = std::string("\\StringFileInfo\\040904B0\\") + field.name;
+        char* value = nullptr;
+        length = 0;
+        ASSERT_TRUE(VerQueryValueA(info.data(), path.c_str(), (void**)&value, &length))
+            << field.name;
+        EXPECT_EQ(field.expected, std::string(value)) << field.name;
+    }
 }
 
 #endif  // _WIN32

@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -80,6 +81,50 @@ TEST(CommandLineLongToken, TokenThatIsOnlyASwitchPaddedToTheLimitIsIgnored)
     ParseCommandLine(text.c_str());
     EXPECT_EQ(0, demo.benchState);
     EXPECT_EQ(0, demo.benchKind);
+}
+
+// What the native program names as ignored: exactly the tokens the parser
+// passes over, in order, and nothing past the list's end.
+struct IgnoredCase {
+    const char* text;
+    int size;
+    const char* before;
+    const char* expected;
+};
+
+const IgnoredCase kIgnoredCases[] = {
+    {"-b -B -q", 64, "", ""},
+    {"", 64, "", ""},
+    {"   ", 64, "", ""},
+    {"-x", 64, "", "-x"},
+    {"  -q  hello -bx  -Q ", 64, "", "hello -bx -Q"},
+    {"-q\t-b", 64, "", "-q\t-b"},
+    {"--help", 64, "-x", "-x --help"},
+    {"abcdef", 4, "", "abc"},
+    {"abc def", 8, "", "abc def"},
+    {"abc def", 7, "", "abc de"},
+    {"abc", 4, "xyz", "xyz"},
+};
+
+TEST(CommandLineIgnored, ListsExactlyTheTokensThatMatchNothing)
+{
+    for (const IgnoredCase& c : kIgnoredCases) {
+        char list[64];
+        snprintf(list, sizeof list, "%s", c.before);
+        ListIgnoredTokens(c.text, list, c.size);
+        EXPECT_STREQ(c.expected, list) << "'" << c.text << "' into " << c.size << " bytes";
+    }
+}
+
+TEST(CommandLineIgnored, OverLongTokenIsListedCutToTheList)
+{
+    std::string token = "-b" + std::string(300, 'x');
+    char list[512] = "";
+    ListIgnoredTokens((token + " -q").c_str(), list, (int)sizeof list);
+    EXPECT_EQ(token, std::string(list));
+    char small[16] = "";
+    ListIgnoredTokens(token.c_str(), small, (int)sizeof small);
+    EXPECT_EQ(token.substr(0, 15), std::string(small));
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "geometry/sphere_draw.h"
 #include "geometry/sphere_mesh.h"
 #include "render/lights.h"
+#include "render/sphere_lists.h"
 #include "state/demo_state.h"
 #include "support/gl_fixture.h"
 

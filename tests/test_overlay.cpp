@@ -7,6 +7,7 @@
 
 #include "bench/overlay.h"
 #include "render/frame.h"
+#include "render/overlay_text.h"
 #include "state/demo_state.h"
 #include "support/gl_fixture.h"
 

@@ -7,9 +7,10 @@
 
 #include "input/keyboard.h"
 #include "bench/overlay.h"
-#include "geometry/sphere_draw.h"
 #include "render/frame.h"
+#include "render/overlay_text.h"
 #include "render/scene.h"
+#include "render/sphere_lists.h"
 #include "render/texture.h"
 #include "state/demo_state.h"
 #include "support/gl_fixture.h"

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/about_box.h"
-#include "app/main_window.h"
-#include "app/window_proc.h"
+#include "win32/about_box.h"
+#include "win32/main_window.h"
+#include "win32/window_proc.h"
 #include "bench/overlay.h"
 #include "input/command_line.h"
 #include "input/instructions.h"

@@ -6,16 +6,21 @@
 #include "bench/rates.h"
 #include "geometry/vertex_array_range.h"
 #include "render/renderer_info.h"
+#include "state/build_info.h"
 #include "state/demo_state.h"
 #include "state/shell.h"
 #include "state/tick_source.h"
 
 void FormatRunHeader(char* text, int size)
 {
+    // "version" is the GL's; the program's own version follows at the end,
+    // where readers of older headers do not look.
     snprintf(text, (size_t)size,
-             "# renderer: %s | vendor: %s | version: %s | client: %dx%d | spheres: %d | build: %s",
+             "# renderer: %s | vendor: %s | version: %s | client: %dx%d | spheres: %d | build: %s"
+             " | quarble: %s | commit: %s | build type: %s | heap: %s",
              GlText(GL_RENDERER), GlText(GL_VENDOR), GlText(GL_VERSION), demo.clientWidth,
-             demo.clientHeight, demo.sphereCount, kShellBuildName);
+             demo.clientHeight, demo.sphereCount, kShellBuildName, kQuarbleVersion,
+             kQuarbleCommit, kQuarbleBuildType, ShellHeapBehaviour());
 }
 
 // A score lost in a caption is lost for good: results also go to standard

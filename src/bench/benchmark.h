@@ -5,10 +5,12 @@
 #include "state/shell.h"
 
 const Tick kSettleMs = 1000;
-const int kRunHeaderLength = 512;
+// Room for long GL strings; the shells write lines of up to 1023 characters.
+const int kRunHeaderLength = 1000;
 
 // The line written before results on standard output: the GL, the client
-// size, the spheres per ring and the build that produced them.
+// size, the spheres per ring, the build that produced them, and the
+// program's version, commit and build type.
 void FormatRunHeader(char* text, int size);
 
 // One step of the benchmark state machine.

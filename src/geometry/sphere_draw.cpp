@@ -1,7 +1,6 @@
 #include "geometry/sphere_draw.h"
 
 #include "geometry/sphere_mesh.h"
-#include "render/lights.h"
 #include "state/demo_state.h"
 
 static void SendVertex(const VertexBlock* block, unsigned int v)
@@ -70,15 +69,6 @@ void BuildAndDrawSphere(int solid, int textured)
         EmitWireframe(demo.arrayBase);
 }
 
-void CompileSphereList(GLuint list, int solid, int textured)
-{
-    AllocVertexBlocks();
-    glNewList(list, GL_COMPILE);
-    BuildAndDrawSphere(solid, textured);
-    glEndList();
-    InitLightsAndMaterial();
-}
-
 void DrawSphereArrays()
 {
     if (!demo.meshBuilt)
@@ -116,25 +106,4 @@ void DrawSphere()
         BuildAndDrawSphere(demo.wireframe ? 0 : 1, demo.textureMode);
     else
         glCallList(demo.currentList);
-}
-
-void SelectSphereList()
-{
-    if (demo.wireframe)
-        demo.currentList = demo.listWire;
-    else if (demo.textureMode == 1)
-        demo.currentList = demo.listTextured;
-    else
-        demo.currentList = demo.listPlain;
-}
-
-void CompileSphereLists()
-{
-    demo.listTextured = glGenLists(1);
-    CompileSphereList(demo.listTextured, 1, 1);
-    demo.listPlain = glGenLists(1);
-    CompileSphereList(demo.listPlain, 1, 0);
-    demo.listWire = glGenLists(1);
-    CompileSphereList(demo.listWire, 0, 0);
-    demo.currentList = demo.listPlain;
 }

@@ -10,16 +10,7 @@ void DrawSphere();
 // Builds the mesh on the first call, then emits the sphere in immediate mode.
 void BuildAndDrawSphere(int solid, int textured);
 
-// Records BuildAndDrawSphere(solid, textured) into list, then reloads the lights.
-void CompileSphereList(GLuint list, int solid, int textured);
-
 // The sphere from vertex arrays over arrayBase.
 void DrawSphereArrays();
-
-// Points currentList at the list that wireframe and textureMode call for.
-void SelectSphereList();
-
-// Makes and compiles the textured, plain and wire sphere lists; the plain one is current.
-void CompileSphereLists();
 
 #endif

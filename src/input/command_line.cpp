@@ -1,5 +1,6 @@
 #include "input/command_line.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "state/demo_state.h"
@@ -19,6 +20,11 @@ static const char* ReadToken(const char* text, char* buffer)
     return end;
 }
 
+static int IsSwitch(const char* token)
+{
+    return strcmp(token, "-b") == 0 || strcmp(token, "-B") == 0 || strcmp(token, "-q") == 0;
+}
+
 static void ApplySwitch(const char* token)
 {
     if (strcmp(token, "-b") == 0) {
@@ -32,6 +38,17 @@ static void ApplySwitch(const char* token)
     }
 }
 
+// Skips the spaces before the next token, reads it into token and moves *p
+// past it; returns where the token began.
+static const char* NextToken(const char** p, char* token)
+{
+    while (**p == ' ')
+        ++*p;
+    const char* start = *p;
+    *p = ReadToken(*p, token);
+    return start;
+}
+
 void ParseCommandLine(const char* text)
 {
     if (!text || *text == '\0')
@@ -39,10 +56,28 @@ void ParseCommandLine(const char* text)
     char token[kTokenBufferSize];
     const char* p = text;
     for (;;) {
-        while (*p == ' ')
-            ++p;
-        p = ReadToken(p, token);
+        NextToken(&p, token);
         ApplySwitch(token);
+        if (*p == '\0')
+            return;
+    }
+}
+
+void ListIgnoredTokens(const char* text, char* list, int size)
+{
+    if (!text || size <= 0)
+        return;
+    char token[kTokenBufferSize];
+    const char* p = text;
+    for (;;) {
+        const char* start = NextToken(&p, token);
+        // An over-long token reads as empty but is still one ignored word.
+        int length = (int)(p - start);
+        if (length > 0 && !IsSwitch(token)) {
+            size_t used = strlen(list);
+            if (used + 1 < (size_t)size)
+                snprintf(list + used, (size_t)size - used, "%s%.*s", used ? " " : "", length, start);
+        }
         if (*p == '\0')
             return;
     }

@@ -7,4 +7,9 @@ const int kTokenBufferSize = 200;
 // Reads "-b", "-B" and "-q" from space-separated tokens; ignores anything else.
 void ParseCommandLine(const char* text);
 
+// Appends to list (size bytes, NUL-terminated, cut short when full) each
+// token of text that ParseCommandLine ignores, after a space when list
+// already holds one: what the native program tells its user it ignored.
+void ListIgnoredTokens(const char* text, char* list, int size);
+
 #endif

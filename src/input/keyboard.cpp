@@ -1,10 +1,10 @@
 #include "input/keyboard.h"
 
 #include "bench/overlay.h"
-#include "geometry/sphere_draw.h"
 #include "geometry/vertex_array_range.h"
 #include "render/lights.h"
 #include "render/scene.h"
+#include "render/sphere_lists.h"
 #include "state/demo_state.h"
 #include "state/shell.h"
 

@@ -1,7 +1,7 @@
 #include "render/frame.h"
 
-#include "bench/overlay.h"
 #include "render/lights.h"
+#include "render/overlay_text.h"
 #include "render/scene.h"
 #include "render/texture.h"
 #include "state/demo_state.h"

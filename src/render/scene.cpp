@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include "state/gl_api.h"
 
-#include "bench/overlay.h"
 #include "geometry/sphere_draw.h"
+#include "render/overlay_text.h"
 #include "state/tick_source.h"
 
 static int Channel(int h)

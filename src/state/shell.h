@@ -16,6 +16,10 @@ extern const char kShellBuildName[];
 // Name of the allocator of the vertex-array-range extension on this system.
 extern const char kShellVarAllocatorName[];
 
+// The heap settings in force, as the run header names them: "pinned",
+// "default", "custom: ..." or, on Windows itself, "windows".
+const char* ShellHeapBehaviour();
+
 // The system's millisecond tick.
 Tick ShellTick();
 

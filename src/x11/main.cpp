@@ -2,13 +2,71 @@
 // renders as fast as it can.
 #include <signal.h>
 
+#include <cstdio>
+#include <cstring>
+
 #include "input/command_line.h"
+#include "state/build_info.h"
+#include "x11/x11_heap.h"
 #include "x11/x11_window.h"
+
+static const char kUsage[] =
+    "usage: quarble [-b] [-B] [-q]\n"
+    "       quarble --help | --version\n"
+    "\n"
+    "An OpenGL 1.1 triangle throughput demonstration and benchmark.\n"
+    "\n"
+    "  -b         start the short benchmark on the first frame\n"
+    "  -B         start the long benchmark on the first frame\n"
+    "  -q         start in the small window\n"
+    "  --help     print this and exit\n"
+    "  --version  print the version and exit\n"
+    "\n"
+    "Other words are ignored. In the window: Esc exits, space cycles the\n"
+    "overlay, b and B start the short and long benchmarks, F1 prints the\n"
+    "keys and F2 the GL's strings on standard output (see quarble(1)).\n"
+    "A benchmark's result lines also go to standard output.\n";
+
+// The first of --help and --version on the command line, or null: either
+// ends the program before anything opens, whatever else it was given.
+static const char* InformationalSwitch(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "--version") == 0)
+            return argv[i];
+    return nullptr;
+}
+
+static int PrintInformation(const char* option)
+{
+    if (strcmp(option, "--help") == 0)
+        fputs(kUsage, stdout);
+    else
+        printf("quarble %s (commit %s, %s build)\n", kQuarbleVersion, kQuarbleCommit,
+               kQuarbleBuildType);
+    return fflush(stdout) == 0 ? 0 : 1;
+}
+
+// The Windows program ignores unknown words without a word; this one starts
+// the same way but says, in one line, what it ignored.
+static void ReportIgnoredWords(int argc, char** argv)
+{
+    char ignored[512] = "";
+    for (int i = 1; i < argc; ++i)
+        ListIgnoredTokens(argv[i], ignored, (int)sizeof ignored);
+    if (ignored[0] != '\0')
+        fprintf(stderr, "quarble: ignored: %s (switches: -b, -B, -q; see --help)\n", ignored);
+}
 
 int main(int argc, char** argv)
 {
+    PinHeapUnlessChosen();
     // A reader that goes away must not end the program that writes results.
     signal(SIGPIPE, SIG_IGN);
+    const char* information = InformationalSwitch(argc, argv);
+    if (information)
+        return PrintInformation(information);
+    ReportIgnoredWords(argc, argv);
     for (int i = 1; i < argc; ++i)
         ParseCommandLine(argv[i]);
     if (!CreateMainWindow(1))

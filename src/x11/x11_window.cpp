@@ -11,10 +11,10 @@
 #include <cstring>
 
 #include "bench/frame_advance.h"
-#include "geometry/sphere_draw.h"
 #include "geometry/vertex_array_range.h"
 #include "render/frame.h"
 #include "render/scene.h"
+#include "render/sphere_lists.h"
 #include "state/demo_state.h"
 #include "x11/x11_events.h"
 
@@ -119,6 +119,15 @@ int CreateMainWindow(int show)
     if (!display)
         return Fail(nullptr, "cannot open the X display (is DISPLAY set?)");
     XSetIOErrorHandler(OnDisplayLost);
+    // Without the extension every visual query fails too; say the cause.
+    int glxErrorBase = 0, glxEventBase = 0;
+    if (!glXQueryExtension(display, &glxErrorBase, &glxEventBase)) {
+        char message[256];
+        snprintf(message, sizeof message,
+                 "the X display %s has no GLX extension, which OpenGL on X needs",
+                 DisplayString(display));
+        return Fail(display, message);
+    }
     XVisualInfo* visual = ChooseVisual(display);
     if (!visual)
         return Fail(display, "the X display offers no double-buffered RGBA visual with a depth buffer");

@@ -13,8 +13,8 @@ extern const char kFallbackFontName[];
 // set) and its context, makes it current, sets the GL up as the Win32 shell
 // does on WM_CREATE (extension, sphere lists, ring layout with the font
 // lists), and maps the window when show is non-zero. Returns 1, or 0 after
-// one line on standard error when there is no display, no such visual or no
-// context.
+// one line on standard error when there is no display, no GLX on it, no
+// such visual or no context.
 int CreateMainWindow(int show);
 
 // Waits until the window server has mapped the window and reported its size.

@@ -148,7 +148,7 @@ case_frame_rate() {
 }
 
 NUMBER='[0-9][0-9.e+]*'
-RUN_HEADER='# renderer: .+ \| vendor: .+ \| version: .+ \| client: [0-9]+x[0-9]+ \| spheres: [0-9]+ \| build: [a-z0-9]+'
+RUN_HEADER='# renderer: .+ \| vendor: .+ \| version: .+ \| client: [0-9]+x[0-9]+ \| spheres: [0-9]+ \| build: [a-z0-9]+ \| quarble: [0-9]+\.[0-9]+\.[0-9]+ \| commit: ([0-9a-f]{7,}|unknown) \| build type: [A-Za-z]+ \| heap: (pinned|default|custom: .+|windows)'
 
 # One-sphere mode ('1') keeps the benchmark's frames quick on this machine.
 case_short_benchmark() {
@@ -244,6 +244,75 @@ case_no_display() {
   env -u DISPLAY "$Q_EXE" -q </dev/null >/dev/null 2>"$Q_TMP/stderr" || rc=$?
   [ "$rc" -eq 1 ] || q_fail "exit code $rc"
   grep -q 'cannot open the X display' "$Q_TMP/stderr" || q_fail "$(cat "$Q_TMP/stderr")"
+}
+
+# An X server without GLX: one line that says so, and status 1.
+case_no_glx() {
+  local n
+  for n in $(seq 140 160); do [ -e "/tmp/.X11-unix/X$n" ] || break; done
+  Xvfb ":$n" -screen 0 640x480x24 -nolisten tcp -extension GLX >/dev/null 2>&1 &
+  local server=$! rc=0
+  if q_poll 5 test -e "/tmp/.X11-unix/X$n"; then
+    DISPLAY=":$n" timeout 30 "$Q_EXE" -q </dev/null >/dev/null 2>"$Q_TMP/stderr" || rc=$?
+  else
+    rc="no display"
+  fi
+  kill "$server"
+  wait "$server"
+  [ "$rc" = 1 ] || q_fail "exit code $rc: $(cat "$Q_TMP/stderr")"
+  [ "$(grep -c . "$Q_TMP/stderr")" -eq 1 ] || q_fail "stderr: $(cat "$Q_TMP/stderr")"
+  grep -qx "quarble: the X display :$n has no GLX extension, which OpenGL on X needs" \
+    "$Q_TMP/stderr" || q_fail "$(cat "$Q_TMP/stderr")"
+}
+
+# --help and --version answer on standard output and end with 0 before
+# anything opens (no display is even looked for), whatever else the command
+# line holds; the first of the two wins.
+case_informational_switches() {
+  local version pattern args expect rc
+  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$(dirname "$Q_EXE")/CMakeCache.txt")
+  [ -n "$version" ] || q_fail "no project version in the build's cache"
+  pattern="quarble ${version//./\\.} \\(commit ([0-9a-f]{7,}|unknown), [A-Za-z]+ build\\)"
+  while IFS='|' read -r args expect; do
+    rc=0
+    # shellcheck disable=SC2086
+    env -u DISPLAY "$Q_EXE" $args </dev/null >"$Q_TMP/out" 2>"$Q_TMP/err" || rc=$?
+    [ "$rc" -eq 0 ] || q_fail "'$args': exit $rc: $(cat "$Q_TMP/err")"
+    [ ! -s "$Q_TMP/err" ] || q_fail "'$args': stderr: $(cat "$Q_TMP/err")"
+    case "$expect" in
+      help)
+        sed -n 1p "$Q_TMP/out" | grep -qx 'usage: quarble \[-b\] \[-B\] \[-q\]' &&
+          grep -q -- '^  --version ' "$Q_TMP/out" && grep -q -- '^  -B ' "$Q_TMP/out" ||
+          q_fail "'$args': $(cat "$Q_TMP/out")" ;;
+      version)
+        [ "$(grep -c . "$Q_TMP/out")" -eq 1 ] && grep -Eqx "$pattern" "$Q_TMP/out" ||
+          q_fail "'$args': $(cat "$Q_TMP/out")" ;;
+    esac
+  done <<TABLE
+--help|help
+--version|version
+-B --version -q|version
+-x --help|help
+--help --version|help
+--version -b --help|version
+TABLE
+}
+
+# Words the program does not know: it starts all the same, with the
+# switches it does know, and names what it ignored in one line.
+case_ignored_words() {
+  Q_OUT="$Q_TMP/stdout"
+  "$Q_EXE" hello -q "-x -bq" </dev/null >"$Q_OUT" 2>"$Q_TMP/stderr" &
+  Q_PID=$!
+  q_poll 30 q_find_window || q_fail "the window did not appear: $(cat "$Q_TMP/stderr")"
+  q_poll 10 q_caption_is_set || q_fail "the window has no caption"
+  local clientW
+  clientW=$(q_poke place | cut -d' ' -f5)
+  [ "$clientW" = 256 ] || q_fail "client width $clientW: -q was not taken"
+  [ "$(grep -c . "$Q_TMP/stderr")" -eq 1 ] || q_fail "stderr: $(cat "$Q_TMP/stderr")"
+  grep -qx 'quarble: ignored: hello -x -bq (switches: -b, -B, -q; see --help)' "$Q_TMP/stderr" ||
+    q_fail "stderr: $(cat "$Q_TMP/stderr")"
+  quit_with_escape
 }
 
 window_titled() {

@@ -79,7 +79,20 @@ case_refuses_bad_arguments() {
 --runs|--runs needs a value
 --runs 2 --save /nonexistent-folder/r.jsonl|cannot write to '/nonexistent-folder/r.jsonl'
 --runs 2 --save $tmp|cannot write to '$tmp'
+-b --runs|--runs needs a value
+--bogus|unknown option '--bogus'
+-q -x|unknown option '-x'
+-b --driver nosuch|--driver nosuch cannot run here
 TABLE
+  # Usage, wherever the option stands, starts nothing.
+  for args in "--help" "-b -h" "--runs 2 --help"; do
+    rc=0
+    # shellcheck disable=SC2086
+    headless $args >"$tmp/out" 2>"$tmp/err" || rc=$?
+    [ "$rc" -eq 0 ] || fail "'$args': exit $rc"
+    grep -q '^usage: run.sh ' "$tmp/out" || fail "'$args': no usage: $(cat "$tmp/out")"
+    [ ! -s "$tmp/err" ] || fail "'$args' said: $(cat "$tmp/err")"
+  done
 }
 
 # Three short benchmarks in the small window: each run's figures, the
@@ -108,6 +121,9 @@ for line in open(sys.argv[1]):
     assert list(run["figures"]) == ["Quarble Marks (M Tri/Sec)"], run
     assert run["figures"]["Quarble Marks (M Tri/Sec)"] > 0, run
     assert run["env"].get("MALLOC_TOP_PAD_") == "65536", run
+    # A heap setting of the caller's own is kept, not pinned over.
+    assert run["heap"] == "custom: MALLOC_TOP_PAD_=65536", run
+    assert run["wine"].startswith("wine-"), run
 PY
   expect_clean "$tmp/err" "$servers"
 }
@@ -145,16 +161,28 @@ case_stopped_mid_run() {
   expect_clean "$tmp/err" "$servers"
 }
 
-# The native program the same way: its result, and nothing left behind.
+# The native program the same way, with the run command's options after the
+# program's switches: two results, each run's conditions, the heap the
+# program pinned for itself, and nothing left behind.
 case_native_run() {
   local servers rc=0
   servers=$(server_pids)
-  headless --native --runs 1 --save "$tmp/r.jsonl" -q -b >"$tmp/out" 2>"$tmp/err" || rc=$?
+  headless -q --native -b --runs 2 --save "$tmp/r.jsonl" >"$tmp/out" 2>"$tmp/err" || rc=$?
   cat "$tmp/out"
   [ "$rc" -eq 0 ] || fail "exit $rc: $(cat "$tmp/err")"
-  grep -q '^  caption: [0-9.e+]* Quarble Marks (M Tri/Sec)$' "$tmp/out" || fail "no result"
-  grep -q '"build": "linux"' "$tmp/r.jsonl" || fail "saved: $(cat "$tmp/r.jsonl")"
-  grep -q '"client": "256x256"' "$tmp/r.jsonl" || fail "saved: $(cat "$tmp/r.jsonl")"
+  [ "$(grep -c '^  caption: [0-9.e+]* Quarble Marks (M Tri/Sec)$' "$tmp/out")" -eq 2 ] ||
+    fail "not two results"
+  grep -q '^  [0-9]* s: Counting \.\.\.$' "$tmp/err" || fail "no progress: $(cat "$tmp/err")"
+  /usr/bin/python3 - "$tmp/r.jsonl" <<'PY' || fail "saved runs: $(cat "$tmp/r.jsonl")"
+import json, sys
+runs = [json.loads(line) for line in open(sys.argv[1])]
+assert len(runs) == 2, runs
+for run in runs:
+    assert run["build"] == "linux" and run["client"] == "256x256", run
+    assert run["heap"] == "pinned" and run["wine"] == "none" and run["switches"] == "-q -b", run
+    assert run["cpu_time"] > 0 and run["load_before"] >= 0 and run["load_after"] >= 0, run
+    assert run["start"] <= run["end"] and run["cores"] >= 1, run
+PY
   expect_clean "$tmp/err" "$servers"
 }
 

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """scripts/perf-pe-symbols.py on a made-up Wine process: a maps snapshot,
-perf script text and the symbol tables of one .exe (nm) and one .dll (its
+perf script text and the tables of one .exe (nm) and one .dll (its
 exports only), all under perf-pe-sample/. The maps also hold a view of the
 .exe's first page below the image (as a program that reads its own file as
 data has), which must not be taken for the image."""
@@ -184,6 +184,73 @@ class UnixCalls(unittest.TestCase):
         # A function's first call only; none without a code or a call; the
         # first function of a code keeps it.
         self.assertEqual(tool.parse_unix_calls(DISASSEMBLY), "11 wglSwapBuffers\n20 glCallList\n")
+
+
+PE_DEF = """LIBRARY fixture.dll
+EXPORTS
+  named_first
+  by_ordinal @7 NONAME
+  named_last
+  forwarded = kernel32.Sleep
+"""
+
+
+class PeHeader(unittest.TestCase):
+    """A DLL built with mingw: its image base and size, and its exports by
+    name or, without one, by ordinal; a forwarder holds no code of the image
+    and is no export to name an address by."""
+
+    @classmethod
+    def setUpClass(cls):
+        compiler = shutil.which("x86_64-w64-mingw32-gcc")
+        if compiler is None:
+            raise unittest.SkipTest("no mingw compiler")
+        cls.work = tempfile.mkdtemp()
+        source, exports = os.path.join(cls.work, "lib.c"), os.path.join(cls.work, "lib.def")
+        with open(source, "w") as f:
+            f.write("int named_first(int x) { return x + 1; }\n"
+                    "int by_ordinal(int x) { return x * 2; }\n"
+                    "int named_last(int x) { return x - 3; }\n")
+        with open(exports, "w") as f:
+            f.write(PE_DEF)
+        cls.dll = os.path.join(cls.work, "fixture.dll")
+        subprocess.run([compiler, "-O1", "-shared", "-o", cls.dll, source, exports,
+                        "-Wl,--image-base,0x230000000"], check=True, timeout=60)
+        nm = subprocess.run(["x86_64-w64-mingw32-nm", cls.dll], capture_output=True, text=True,
+                            check=True).stdout
+        cls.rva = {line.split()[2]: int(line.split()[0], 16) - 0x230000000
+                   for line in nm.splitlines() if len(line.split()) == 3}
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.work)
+
+    def test_header_and_exports(self):
+        header = tool.read_pe_header(self.dll)
+        self.assertEqual(header["image_base"], 0x230000000)
+        # The ordinal base is 4 (the forwarder's), so ordinal 7 is entry 3.
+        self.assertEqual(header["exports"], sorted([[self.rva["named_first"], "named_first"],
+                                                    [self.rva["by_ordinal"], "ordinal_3"],
+                                                    [self.rva["named_last"], "named_last"]]))
+        objdump = shutil.which("x86_64-w64-mingw32-objdump")
+        if objdump:
+            text = subprocess.run([objdump, "-p", self.dll], capture_output=True, text=True,
+                                  check=True).stdout
+            self.assertIn("SizeOfImage\t\t%08x\n" % header["size"], text)
+
+    def test_tables_are_saved_and_read_again(self):
+        tables = os.path.join(self.work, "tables")
+        os.makedirs(tables, exist_ok=True)
+        made = tool.PeTables(tables, "/nonexistent/nm", "/nonexistent/objdump")
+        self.assertFalse(made.has(self.dll))
+        first = made.load(self.dll)
+        self.assertTrue(made.has(self.dll))
+        # From the saved table alone, the file gone from where it was.
+        moved = os.path.join(self.work, "gone", "fixture.dll")
+        self.assertEqual(tool.PeTables(tables, "/nonexistent/nm", "/nonexistent/objdump")
+                         .load(moved), first)
+        self.assertEqual(first[:2], (0x230000000, tool.read_pe_header(self.dll)["size"]))
+        self.assertEqual([], first[2])
 
 
 C_SOURCE = """

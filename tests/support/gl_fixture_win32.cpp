@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "app/main_window.h"
+#include "win32/main_window.h"
 #include "state/demo_state.h"
 
 // ---------------------------------------------------------------- The window

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "bare_loop.h"
+#include "bare_window.h"
 #include "state/demo_state.h"
 
 const char kBareClassName[] = "QuarbleBare";

@@ -1,4 +1,4 @@
-#include "app/about_box.h"
+#include "win32/about_box.h"
 
 static const COLORREF kLightGray = 0xC0C0C0;
 

@@ -1,4 +1,4 @@
-#include "app/gl_binding.h"
+#include "win32/gl_binding.h"
 
 #include "state/demo_state.h"
 

@@ -1,6 +1,6 @@
-#include "app/main_window.h"
+#include "win32/main_window.h"
 
-#include "app/window_proc.h"
+#include "win32/window_proc.h"
 #include "bench/frame_advance.h"
 #include "render/frame.h"
 #include "resource.h"

@@ -3,8 +3,9 @@
 
 #include <cstdio>
 
-#include "app/gl_binding.h"
-#include "app/main_window.h"
+#include "win32/gl_binding.h"
+#include "win32/main_window.h"
+#include "bench/heap_behaviour.h"
 #include "state/demo_state.h"
 #include "state/shell.h"
 
@@ -21,6 +22,18 @@ static PAINTSTRUCT framePaint;
 Tick ShellTick()
 {
     return GetTickCount();
+}
+
+// Under Wine the GL's heap is the Linux C library's, set by the environment
+// the Unix side was started with; on Windows itself it is the system's.
+const char* ShellHeapBehaviour()
+{
+    static char text[kHeapTextLength];
+    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    if (!ntdll || !GetProcAddress(ntdll, "wine_get_version"))
+        return "windows";
+    DescribeHeapEnvironment(text, sizeof text);
+    return text;
 }
 
 void ShellSetCaption(const char* text)

@@ -2,7 +2,7 @@
 #include <windows.h>
 
 #include "input/command_line.h"
-#include "app/main_window.h"
+#include "win32/main_window.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine,
                    int showCommand)

@@ -1,19 +1,19 @@
-#include "app/window_proc.h"
+#include "win32/window_proc.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <GL/gl.h>
 
-#include "app/about_box.h"
-#include "app/gl_binding.h"
-#include "geometry/sphere_draw.h"
+#include "win32/about_box.h"
+#include "win32/gl_binding.h"
 #include "geometry/vertex_array_range.h"
 #include "input/instructions.h"
 #include "input/keyboard.h"
 #include "render/frame.h"
 #include "render/renderer_info.h"
 #include "render/scene.h"
+#include "render/sphere_lists.h"
 #include "resource.h"
 #include "state/demo_state.h"
 

@@ -1,9 +1,7 @@
-// The bare drawing loop's portable part, and what it asks of the window
-// system it runs on (bare_win32.cpp, bare_x11.cpp).
-#ifndef QUARBLE_BARE_LOOP_H
-#define QUARBLE_BARE_LOOP_H
-
-// ---- Defined by each window system's part
+// What the bare drawing loop asks of the window system it runs on: each
+// system's part (bare_win32.cpp, bare_x11.cpp) defines all of it.
+#ifndef QUARBLE_BARE_WINDOW_H
+#define QUARBLE_BARE_WINDOW_H
 
 // Wall-clock seconds from a fixed start, at the finest resolution there is.
 double BareSeconds();
@@ -27,13 +25,5 @@ void BareRestoreContext();
 // Hands the window and context to the program's state record, so that the
 // program's own frame code draws into the same window.
 void BareAttachProgram();
-
-// ---- The loop
-
-// Runs what the switch asks for (see bare_loop.cpp; count: the word after
-// it, or null) in the window whose client size is given, with its context
-// current; prints the results on standard output. Returns 0, or 1 when the
-// window closed before the end.
-int RunBareLoop(const char* mode, const char* count, int clientWidth, int clientHeight);
 
 #endif

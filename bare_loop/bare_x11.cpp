@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "bare_loop.h"
+#include "bare_window.h"
 #include "state/demo_state.h"
 #include "x11/x11_window.h"
 

@@ -1,0 +1,65 @@
+// The bare frame: the program's spheres, colours, lights and animation,
+// drawn with nothing else, and the record of what the bare loop keeps.
+#ifndef QUARBLE_BARE_FRAME_H
+#define QUARBLE_BARE_FRAME_H
+
+#include "state/gl_api.h"
+
+const int kRingCount = 3;
+const int kMaxSlots = 32;
+
+enum SpherePath { kPathList, kPathArrays };
+
+struct Phase {
+    const char* name;   // key of its result line
+    int path;           // kPathList or kPathArrays
+    int lightCount;     // lights switched on
+    int sphereMap;      // 1: checker texture by sphere-map texgen
+    int frames;         // frames timed
+    int measureState;   // the program's benchmark state while it times this phase
+};
+
+struct BareState {
+    int clientWidth = 0;           // client size, pixels
+    int clientHeight = 0;
+    GLuint sphereList = 0;         // the solid sphere without texture coordinates
+    int path = kPathList;          // how the current phase sends a sphere
+    int slotCount = 0;             // spheres per ring
+    GLfloat slotOffset[kRingCount][kMaxSlots][3];  // per ring and slot, eye units
+    GLubyte slotColor[kMaxSlots][4];               // glColor4ub bytes per slot
+    GLfloat slotMaterial[kMaxSlots][4];            // ambient and diffuse per slot
+    float centerZ = 0.0f;          // eye z of the centre sphere
+    float ringAngle[kRingCount] = {0, 0, 0};  // degrees
+    float huePhase = 0.0f;         // centre colour phase, cycles
+    int afterProgramFrame = 0;     // 1: the last frame was drawn by the program's code
+};
+
+extern BareState bare;
+
+// Builds the mesh and compiles the solid sphere into one list; loads the lights.
+void CompileSphere();
+
+// The slots, colours and materials never change: worked out once.
+void PrepareRings();
+
+// The program's projection and viewport for the client size, with the
+// identity on the modelview stack.
+void LoadProjection();
+
+// Everything a frame does not change, set once when the phase begins.
+void SetPhaseState(const Phase& phase);
+
+// The program's animation step, with the same float arithmetic.
+void StepAnimation();
+
+// Clears and draws the 61 spheres; programCalls: colour and sphere sent by
+// the program's own functions.
+void DrawSpheresBare(int programCalls);
+
+// One bare frame: messages, animation, spheres, swap; 0 once the window is closing.
+int RunFrame();
+
+// Bare frames for a little over a second; 0 once the window is closing.
+int Settle();
+
+#endif

@@ -1,0 +1,12 @@
+// The bare drawing loop's portable part, which each window system's part
+// (bare_win32.cpp, bare_x11.cpp) runs once its window and context are made.
+#ifndef QUARBLE_BARE_LOOP_H
+#define QUARBLE_BARE_LOOP_H
+
+// Runs what the switch asks for (see bare_loop.cpp; count: the word after
+// it, or null) in the window whose client size is given, with its context
+// current; prints the results on standard output. Returns 0, or 1 when the
+// window closed before the end.
+int RunBareLoop(const char* mode, const char* count, int clientWidth, int clientHeight);
+
+#endif

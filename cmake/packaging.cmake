@@ -1,0 +1,103 @@
+# Installation and packages. Natively: `cmake --install` puts the program,
+# its manual page, desktop entry, icons and documents where Linux looks for
+# them, and CPack makes a Debian package of that. For Windows: CPack makes a
+# zip of the stripped program with the README and licence as text files
+# Windows opens; scripts/package.sh makes both.
+
+set(CPACK_PACKAGE_NAME quarble)
+set(CPACK_PACKAGE_VENDOR "The Quarble developers")
+set(CPACK_PACKAGE_CONTACT "The Quarble developers <quarble@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_VERBATIM_VARIABLES ON)
+
+if(WIN32)
+  # Text files for Windows: CRLF line ends and a name that opens in an editor.
+  function(quarble_windows_text source target)
+    file(READ ${source} text)
+    string(REPLACE "\r\n" "\n" text "${text}")
+    string(REPLACE "\n" "\r\n" text "${text}")
+    file(WRITE ${target} "${text}")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+  endfunction()
+  quarble_windows_text(${PROJECT_SOURCE_DIR}/README.md ${PROJECT_BINARY_DIR}/README.txt)
+  quarble_windows_text(${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_BINARY_DIR}/LICENSE.txt)
+
+  install(TARGETS quarble RUNTIME DESTINATION . COMPONENT program)
+  install(FILES ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_BINARY_DIR}/LICENSE.txt
+          DESTINATION . COMPONENT documents)
+
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME quarble-${PROJECT_VERSION}-windows)
+  # The 32-bit program is the product; the 64-bit one, for 64-bit Windows
+  # without 32-bit support, goes into its own folder when its build folder
+  # is named (scripts/package.sh does).
+  set(QUARBLE_PACKAGE_WIN64_BUILD "" CACHE PATH
+      "Build folder of the 64-bit Windows program, whose program the zip also carries")
+  if(QUARBLE_PACKAGE_WIN64_BUILD)
+    set(CPACK_INSTALL_CMAKE_PROJECTS
+        ${PROJECT_BINARY_DIR} Quarble ALL /
+        ${QUARBLE_PACKAGE_WIN64_BUILD} Quarble program /win64)
+  endif()
+else()
+  include(GNUInstallDirs)
+  # Debian keeps a package's documents in a folder named after the package
+  # (GNUInstallDirs would name it after the project, and a cached empty
+  # value from an earlier configure would win over a default set here).
+  set(QUARBLE_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/quarble)
+
+  install(TARGETS quarble RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+  # The manual page carries the version; it is installed compressed, as
+  # Debian's manual pages are (-n: no name or time stamp in the file).
+  configure_file(res/quarble.1.in ${PROJECT_BINARY_DIR}/quarble.1 @ONLY)
+  add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/quarble.1.gz
+    COMMAND gzip -9nc ${PROJECT_BINARY_DIR}/quarble.1 > ${PROJECT_BINARY_DIR}/quarble.1.gz
+    DEPENDS ${PROJECT_BINARY_DIR}/quarble.1)
+  add_custom_target(quarble_manual ALL DEPENDS ${PROJECT_BINARY_DIR}/quarble.1.gz)
+  install(FILES ${PROJECT_BINARY_DIR}/quarble.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+  install(FILES res/quarble.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  foreach(size 16 32 48 64 128 256)
+    install(FILES res/icons/quarble-${size}.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+            RENAME quarble.png)
+  endforeach()
+
+  # Debian's copyright file and change log sit beside README and LICENSE.
+  configure_file(res/debian-changelog.in ${PROJECT_BINARY_DIR}/changelog @ONLY)
+  add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/changelog.gz
+    COMMAND gzip -9nc ${PROJECT_BINARY_DIR}/changelog > ${PROJECT_BINARY_DIR}/changelog.gz
+    DEPENDS ${PROJECT_BINARY_DIR}/changelog)
+  add_custom_target(quarble_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/changelog.gz)
+  install(FILES README.md LICENSE res/copyright ${PROJECT_BINARY_DIR}/changelog.gz
+          DESTINATION ${QUARBLE_DOC_DIR})
+
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  # The libraries the program links, found from the binary itself.
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # Mesa's drivers draw where the X server brings no GL driver of its own
+  # (Xvfb, remote displays); the bitmap fonts make the overlay's text.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libgl1-mesa-dri, xfonts-base")
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+  # Below the summary line, which CPack takes from the project's description.
+  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+"Quarble opens one window that animates rings of lit, tessellated spheres
+and lets nearly every piece of OpenGL state that costs geometry throughput
+be switched from the keyboard while it runs: display lists, immediate mode
+or vertex arrays, strips or triangle lists, wireframe, lights, shading,
+fog, culling, texturing, a user clip plane and more. An overlay shows
+frames or millions of triangles per second, and a scripted benchmark
+reports a score in Quarble Marks (millions of triangles per second).
+.
+This is the native X11 and GLX build of the program; it needs an X server
+with GLX.")
+endif()
+
+include(CPack)

@@ -1,0 +1,159 @@
+#!/usr/bin/env bash
+# repeatability.sh SET [ROUNDS]: whether a score repeats on this machine, in
+# fresh processes, each started only once the machine is quiet (1-minute
+# load average below QUARBLE_QUIET_LOAD, default 0.5; waits at most
+# QUARBLE_QUIET_WAIT seconds, default 600, and says so when it gave up).
+# Runs alternate between the configurations of a set, round after round, so
+# that a drift in the machine falls on all alike. Saved runs go to
+# QUARBLE_REPEAT_OUT (default build/repeatability/SET.jsonl); at the end the
+# summary of each group of conditions, with its spread and reliability.
+#
+#   targets  the long benchmark as a user types it (-B), natively and under
+#            Wine (default 5 rounds; targets: spread at most 3 % natively
+#            and 5 % under Wine, or within 1.2 times the bare loop's)
+#   floor    the bare loop natively: what the machine itself varies
+#            (default 5 rounds)
+#   causes   the short benchmark in the small window natively, with the
+#            heap pinned and default, and llvmpipe with 2, 1 and 0
+#            rasterizer threads; and the long benchmark twice in one
+#            process, the second with every shader compiled (default 3 rounds)
+#   drivers  the short benchmark in the small window natively with llvmpipe
+#            and softpipe (default 3 rounds)
+set -euo pipefail
+source "$(dirname "$0")/env.sh"
+
+set_name=${1:-}
+case "$set_name" in
+  targets | floor) rounds=${2:-5} ;;
+  causes | drivers) rounds=${2:-3} ;;
+  *) echo "usage: repeatability.sh targets|floor|causes|drivers [ROUNDS]" >&2; exit 2 ;;
+esac
+[[ "$rounds" =~ ^[1-9][0-9]?$ ]] || { echo "ROUNDS: 1 to 99" >&2; exit 2; }
+quiet=${QUARBLE_QUIET_LOAD:-0.5}
+wait_limit=${QUARBLE_QUIET_WAIT:-600}
+out=${QUARBLE_REPEAT_OUT:-$QUARBLE_BUILD/repeatability}
+mkdir -p "$out"
+saved="$out/$set_name.jsonl"
+run="$QUARBLE_ROOT/scripts/run.sh"
+
+wait_quiet() {
+  local waited=0 load
+  while load=$(cut -d ' ' -f 1 /proc/loadavg); awk -v l="$load" -v q="$quiet" 'BEGIN { exit !(l >= q) }'; do
+    if [ "$waited" -ge "$wait_limit" ]; then
+      echo "  the machine did not become quiet in $wait_limit s (load average $load)" >&2
+      return 0
+    fi
+    sleep 5
+    waited=$((waited + 5))
+  done
+  echo "  load average $load after $waited s of waiting" >&2
+}
+
+# one LABEL [ENV=VALUE...] -- RUN-ARGS...: one fresh run, saved with LABEL.
+one() {
+  local label=$1 env_args=()
+  shift
+  while [ "$1" != -- ]; do env_args+=("$1"); shift; done
+  shift
+  wait_quiet
+  echo "$label: run.sh $*" >&2
+  env -u DISPLAY ${env_args[@]+"${env_args[@]}"} "$run" --runs 1 --save "$saved" \
+    --label "$label" "$@" | grep -E '^  (caption|cpu time|display server)' >&2 || true
+}
+
+# bare: the bare drawing loop natively, with the heap pinned, on a private
+# display, saved as a run of its own (the same three phases' workloads).
+bare() {
+  wait_quiet
+  echo "bare loop" >&2
+  (
+    quarble_trap_exit
+    quarble_private_display 2>/dev/null
+    start=$(date -u +%Y-%m-%dT%H:%M:%SZ)
+    before=$(cut -d ' ' -f 1 /proc/loadavg)
+    text=$(MALLOC_TRIM_THRESHOLD_=1073741824 MALLOC_TOP_PAD_=67108864 \
+           "$QUARBLE_BUILD/linux/bare_loop/quarble_bare" </dev/null 2>/dev/null)
+    printf '%s\n' "$text" | awk -v pre="result lines:" '
+      $1 == "client" { client = $2 "x" $3 }
+      $1 == "renderer" { sub(/^renderer /, ""); renderer = $0 }
+      $1 == "display_list" { d = $9 } $1 == "vertex_arrays" { v = $9 } $1 == "sphere_map" { s = $9 }
+      END {
+        print pre
+        printf "  # renderer: %s | client: %s | build: linux bare loop | heap: pinned\n", renderer, client
+        printf "  %s Display List (TriStrips)\n  %s Vertex Array (Triangles)\n", d, v
+        printf "  %s SphereMap DL (TriStrips) 4 Lights\n", s
+      }' | "$QUARBLE_ROOT/scripts/results.py" record --label "bare loop" --start "$start" \
+        --load-before "$before" --load-after "$(cut -d ' ' -f 1 /proc/loadavg)" >>"$saved"
+  )
+}
+
+# twice: the long benchmark natively, then again in the same process
+# (B pressed after the first result): the second finds every shader of the
+# three phases compiled, so a gap between the two is what the second's
+# settling cannot hide at the start of a phase.
+twice() {
+  wait_quiet
+  echo "the long benchmark twice in one process" >&2
+  (
+    quarble_trap_exit
+    quarble_private_display 2>/dev/null
+    local text window block start before
+    text=$(mktemp)
+    QUARBLE_EXIT_HOOK='rm -f "$text" "$text".[12]'
+    start=$(date -u +%Y-%m-%dT%H:%M:%SZ)
+    before=$(cut -d ' ' -f 1 /proc/loadavg)
+    "$QUARBLE_BUILD/linux/quarble" -q -B </dev/null >"$text" 2>/dev/null &
+    QUARBLE_CHILD=$!
+    for block in 1 2; do
+      for _ in $(seq 1 1200); do
+        [ "$(grep -c 'SphereMap DL' "$text")" -ge "$block" ] && break
+        sleep 0.5
+      done
+      window=$(xdotool search --classname '^quarble$' 2>/dev/null | head -n 1)
+      [ "$block" -eq 1 ] && xdotool key --window "$window" B 2>/dev/null
+    done
+    xdotool key --window "$window" Escape 2>/dev/null
+    wait "$QUARBLE_CHILD" || true
+    QUARBLE_CHILD=""
+    awk -v base="$text" '/^# / { n++ } n { print "  " $0 > (base "." n) }' "$text"
+    for block in 1 2; do
+      [ -s "$text.$block" ] || { echo "  no result $block" >&2; continue; }
+      { echo "result lines:"; cat "$text.$block"; } |
+        "$QUARBLE_ROOT/scripts/results.py" record --label "in one process, run $block" \
+          --switches "-q -B" --start "$start" --load-before "$before" \
+          --load-after "$(cut -d ' ' -f 1 /proc/loadavg)" >>"$saved"
+    done
+  )
+}
+
+"$QUARBLE_ROOT/scripts/setup.sh"
+quarble_pick_arch
+quarble_build_native >/dev/null
+quarble_build_program >/dev/null
+echo "$(date -u '+%Y-%m-%d %H:%M UTC'): $set_name, $rounds rounds, saved to $saved" >&2
+
+for round in $(seq 1 "$rounds"); do
+  echo "round $round of $rounds" >&2
+  case "$set_name" in
+    targets)
+      if [ $((round % 2)) -eq 1 ]; then
+        one native -- --native -B; one wine -- -B
+      else
+        one wine -- -B; one native -- --native -B
+      fi ;;
+    floor) bare ;;
+    causes)
+      one "heap pinned, 2 threads" -- --native -q -b
+      one "heap default" QUARBLE_HEAP=default -- --native -q -b
+      one "1 thread" LP_NUM_THREADS=1 -- --native -q -b
+      one "no rasterizer thread" LP_NUM_THREADS=0 -- --native -q -b
+      twice ;;
+    drivers)
+      one llvmpipe -- --native --driver llvmpipe -q -b
+      one "llvmpipe, 1 thread" LP_NUM_THREADS=1 -- --native --driver llvmpipe -q -b
+      one softpipe -- --native --driver softpipe -q -b ;;
+  esac
+done
+
+echo
+"$QUARBLE_ROOT/scripts/results.py" summary "$saved"
