@@ -97,7 +97,8 @@ def report_program(folder):
           "final caption %r" % final + (" after %.0f s" % (float(caption.group(1)) - t0) if caption else ""))
     lines = stdout.splitlines()
     header = lines[0] if lines else ""
-    check(len(lines) == 2 and header.startswith("# renderer: ") and header.endswith("| build: win32"),
+    check(len(lines) == 2 and header.startswith("# renderer: ")
+          and re.search(r" \| build: win32( \||$)", header) is not None,
           "standard output: header %r" % header)
     check(len(lines) == 2 and lines[1] == final, "standard output: result %r" % (lines[1] if len(lines) > 1 else ""))
     colours = read(os.path.join(folder, "screenshot.colours")).strip()
