@@ -6,6 +6,7 @@
 #   windows  build the Windows programs and run them under Wine (run.sh)
 #   tests    build and run the tests, natively and under Wine
 #   deb      make and check the Debian package (package.sh, the tests)
+#   vm       test the 32-bit program in an emulated i686 machine
 #   all      every set
 # Without apt and dpkg it names the Debian packages a set needs and stops
 # with status 2; QUARBLE_SKIP_SETUP=1 skips it where they are installed
@@ -30,6 +31,10 @@ windows=(g++-mingw-w64-i686 g++-mingw-w64-x86-64
 tests=(googletest python3-matplotlib python3-pefile python3-pyelftools)
 # The package's dependencies from its binary, its check, and its manual page.
 deb=(dpkg-dev lintian man-db)
+# Where the kernel runs no 32-bit code, the 32-bit program is tested in an
+# emulated i686 machine: QEMU, and the tools that make its disk from
+# Debian's packages.
+vm=(qemu-system-x86 mmdebstrap cpio e2fsprogs kmod)
 
 [ $# -eq 0 ] && set -- all
 packages=()
@@ -39,9 +44,11 @@ for set in "$@"; do
     windows) packages+=("${display[@]}" "${windows[@]}") ;;
     tests) packages+=("${display[@]}" "${tests[@]}") ;;
     deb) packages+=("${deb[@]}") ;;
-    all) packages+=("${display[@]}" "${native[@]}" "${windows[@]}" "${tests[@]}" "${deb[@]}") ;;
+    vm) packages+=("${vm[@]}") ;;
+    all) packages+=("${display[@]}" "${native[@]}" "${windows[@]}" "${tests[@]}" "${deb[@]}"
+                    "${vm[@]}") ;;
     *)
-      echo "setup.sh: unknown set '$set' (native, windows, tests, deb, all)" >&2
+      echo "setup.sh: unknown set '$set' (native, windows, tests, deb, vm, all)" >&2
       exit 2 ;;
   esac
 done

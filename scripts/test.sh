@@ -2,9 +2,12 @@
 # test.sh [--native] [ctest arguments]
 # Installs what is missing, builds both programs, and runs every test on a
 # private X display: the native tests first (seconds), then the Windows
-# program's under Wine. Extra arguments go to both ctest runs (for example
-# -R Mesh). --native: only the native program and its tests, and only what
-# they need installed (no cross compilers, no Wine).
+# program's under Wine, and where this kernel runs no 32-bit code the 32-bit
+# program's in an emulated machine (scripts/test-win32-vm.sh; tens of
+# minutes the first time). Extra arguments go to both ctest runs (for
+# example -R Mesh) and leave the emulated run out. --native: only the
+# native program and its tests, and only what they need installed (no
+# cross compilers, no Wine, no emulator).
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 
@@ -29,10 +32,11 @@ if [ -n "$native_only" ]; then
   quarble_run_child ctest --output-on-failure -j 2 --no-tests=ignore "$@"
   exit
 fi
-echo "building the 32-bit program" >&2
-quarble_build win32 "$([ "$QUARBLE_ARCH" = win32 ] && echo ON || echo OFF)"
+echo "building the 32-bit program and its tests" >&2
+quarble_build win32 ON
 if [ "$QUARBLE_ARCH" = win64 ]; then
-  echo "this kernel runs no 32-bit code: tests run the 64-bit build" >&2
+  echo "this kernel runs no 32-bit code: tests run the 64-bit build here," \
+       "and the 32-bit build's in an emulated i686 machine" >&2
   quarble_build win64 ON
 fi
 
@@ -47,4 +51,26 @@ quarble_run_child ctest --output-on-failure -j 2 --no-tests=ignore "$@" || statu
 echo "tests of the Windows program, under Wine" >&2
 cd "$QUARBLE_RUN_BUILD"
 quarble_run_child ctest --output-on-failure -j 2 "$@" || status=$?
+
+# The 32-bit program itself, where this kernel cannot run it: in an emulated
+# i686 machine (QUARBLE_WIN32_VM=off leaves it out). A run that could not be
+# done says so loudly but fails nothing: the tests above did run.
+if [ "$QUARBLE_ARCH" = win64 ] && [ $# -eq 0 ]; then
+  vm_status=0
+  if [ "${QUARBLE_WIN32_VM:-on}" = off ]; then
+    vm_status=off
+  else
+    echo "the 32-bit program in an emulated i686 machine" >&2
+    quarble_run_child "$QUARBLE_ROOT/scripts/test-win32-vm.sh" || vm_status=$?
+  fi
+  case "$vm_status" in
+    0) ;;
+    3|off)
+      echo "!!! ----------------------------------------------------------------" >&2
+      echo "!!! The 32-bit program was NOT run: no emulated i686 machine here" >&2
+      echo "!!! ($([ "$vm_status" = off ] && echo "QUARBLE_WIN32_VM=off" || echo "see above for what is missing"))." >&2
+      echo "!!! ----------------------------------------------------------------" >&2 ;;
+    *) status=1 ;;
+  esac
+fi
 exit "$status"

@@ -534,6 +534,15 @@ TEST(HeapBehaviour, TheEnvironmentIsDescribedAsTheRunHeaderNamesIt)
 // and pipe calls.
 #ifdef _WIN32
 
+// Waits for the real program stretch by QUARBLE_WAIT_SCALE (a whole number,
+// 1 when unset): an emulated machine runs it many times slower.
+DWORD Scaled(DWORD ms)
+{
+    const char* text = getenv("QUARBLE_WAIT_SCALE");
+    int scale = text ? atoi(text) : 1;
+    return scale > 1 ? ms * (DWORD)scale : ms;
+}
+
 // The built program sits one folder above the test programs.
 std::string ProgramPath()
 {
@@ -607,7 +616,7 @@ public:
 
     HWND WaitForWindow()
     {
-        for (int i = 0; i < 600; ++i) {
+        for (DWORD waited = 0; waited < Scaled(30000); waited += 50) {
             WindowSearch search = {process_.dwProcessId, nullptr};
             EnumWindows(MatchWindow, (LPARAM)&search);
             if (search.found)
@@ -639,7 +648,7 @@ public:
     int Quit()
     {
         PostMessageA(window_, WM_CHAR, 0x1B, 0);
-        if (WaitForSingleObject(process_.hProcess, 30000) != WAIT_OBJECT_0)
+        if (WaitForSingleObject(process_.hProcess, Scaled(30000)) != WAIT_OBJECT_0)
             return -1;
         DWORD code = 1;
         GetExitCodeProcess(process_.hProcess, &code);
@@ -705,7 +714,7 @@ TEST(Program, ShortSwitchEndsWithTheScoreInTheCaptionAndOnStandardOutput)
     ASSERT_EQ("", run.Error());
     ASSERT_NE(nullptr, run.WaitForWindow());
     run.Post('1');  // one sphere a frame keeps the timed frames short
-    std::string caption = run.WaitForCaption(IsScore, 90000);
+    std::string caption = run.WaitForCaption(IsScore, Scaled(90000));
     EXPECT_TRUE(IsScore(caption)) << "captions seen:" << Joined(run.seen);
     EXPECT_EQ(0, run.Quit());
     std::vector<std::string> progress = Progress(run.seen);
@@ -723,7 +732,7 @@ TEST(Program, LongSwitchEndsWithThreeFiguresInTheCaptionAndOnStandardOutput)
     ASSERT_EQ("", run.Error());
     ASSERT_NE(nullptr, run.WaitForWindow());
     run.Post('1');
-    std::string caption = run.WaitForCaption(IsSphereMapFigure, 100000);
+    std::string caption = run.WaitForCaption(IsSphereMapFigure, Scaled(100000));
     EXPECT_TRUE(IsSphereMapFigure(caption)) << "captions seen:" << Joined(run.seen);
     EXPECT_EQ(0, run.Quit());
     std::vector<std::string> expected = {"DL TriStrips ...", "VA Triangles ...",

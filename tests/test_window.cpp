@@ -268,15 +268,20 @@ TEST_F(WindowTest, EscapeAndCloseEndTheLoopWithZero)
     EXPECT_FALSE(IsWindow(window));
 }
 
+// A timer procedure is called with the Windows calling convention, which a
+// lambda cannot have on 32-bit x86.
+VOID CALLBACK PostEscOnce(HWND window, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(window, id);
+    PostMessageA(window, WM_CHAR, 0x1B, 0);
+}
+
 TEST_F(WindowTest, LoopRendersFramesWhileIdle)
 {
     CreateWindowOfClientSize(160, 120);
     // A posted Esc arrives after the loop has rendered at least one frame.
     demo.frameCount = 0;
-    SetTimer(window, 1, 200, [](HWND w, UINT, UINT_PTR id, DWORD) {
-        KillTimer(w, id);
-        PostMessageA(w, WM_CHAR, 0x1B, 0);
-    });
+    SetTimer(window, 1, 200, PostEscOnce);
     EXPECT_EQ(0, RunMessageLoop());
     EXPECT_GT(demo.frameCount, 0);
 }
