@@ -3,9 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "win32/about_box.h"
-#include "win32/main_window.h"
-#include "win32/window_proc.h"
 #include "bench/overlay.h"
 #include "input/command_line.h"
 #include "input/instructions.h"
@@ -15,6 +12,9 @@
 #include "resource.h"
 #include "state/demo_state.h"
 #include "support/gl_fixture_win32.h"
+#include "win32/about_box.h"
+#include "win32/main_window.h"
+#include "win32/window_proc.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "win32/main_window.h"
 
-#include "win32/window_proc.h"
 #include "bench/frame_advance.h"
 #include "render/frame.h"
 #include "resource.h"
 #include "state/demo_state.h"
+#include "win32/window_proc.h"
 
 const char kClassName[] = "Quarble";
 const char kWindowTitle[] = "Dravik's Quarble Application";

@@ -3,11 +3,11 @@
 
 #include <cstdio>
 
-#include "win32/gl_binding.h"
-#include "win32/main_window.h"
 #include "bench/heap_behaviour.h"
 #include "state/demo_state.h"
 #include "state/shell.h"
+#include "win32/gl_binding.h"
+#include "win32/main_window.h"
 
 #if defined(_WIN64)
 const char kShellBuildName[] = "win64";

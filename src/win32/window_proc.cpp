@@ -5,8 +5,6 @@
 #include <cstring>
 #include <GL/gl.h>
 
-#include "win32/about_box.h"
-#include "win32/gl_binding.h"
 #include "geometry/vertex_array_range.h"
 #include "input/instructions.h"
 #include "input/keyboard.h"
@@ -16,6 +14,8 @@
 #include "render/sphere_lists.h"
 #include "resource.h"
 #include "state/demo_state.h"
+#include "win32/about_box.h"
+#include "win32/gl_binding.h"
 
 static const int kMessageBufferSize = 2048;
 

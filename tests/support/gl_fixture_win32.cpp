@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "win32/main_window.h"
 #include "state/demo_state.h"
+#include "win32/main_window.h"
 
 // ---------------------------------------------------------------- The window
 
