@@ -110,6 +110,13 @@ quarble_finish() {
   exit "$rc"
 }
 
+# quarble_cpu_seconds PID: user and system seconds of the process and its
+# threads so far, or nothing when it is gone.
+quarble_cpu_seconds() {
+  awk -v hz="$(getconf CLK_TCK)" '{ sub(/^.*\) /, ""); split($0, f, " ");
+    printf "%.2f\n", (f[12] + f[13]) / hz }' "/proc/$1/stat" 2>/dev/null || true
+}
+
 # quarble_process_tree PID: PID and all its descendants.
 quarble_process_tree() {
   local p

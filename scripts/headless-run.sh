@@ -11,6 +11,7 @@
 # QUARBLE_RESULT_LINES names a file that gets the program's own standard
 # output, as it wrote it.
 set -uo pipefail
+source "$(dirname "$0")/env.sh"
 exe=$1
 shift
 shots="${QUARBLE_SHOTS:-$(dirname "$exe")/screenshots}"
@@ -57,15 +58,6 @@ frames_time() {
       if (t > 10) t = 10
       printf "%.2f\n", t
     }'
-}
-
-# cpu_time PID: user and system seconds of the process and its threads so far.
-cpu_time() {
-  local fields
-  fields=$(sed 's/^.*) //' "/proc/$1/stat" 2>/dev/null) || return 0
-  # shellcheck disable=SC2086
-  set -- $fields
-  awk -v u="${12}" -v s="${13}" -v hz="$(getconf CLK_TCK)" 'BEGIN { printf "%.2f\n", (u + s) / hz }'
 }
 
 caption_of() { xprop -id "$1" _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p'; }
@@ -123,7 +115,7 @@ else
 fi
 
 echo "caption: $caption"
-cpu=$(cpu_time "$pid")
+cpu=$(quarble_cpu_seconds "$pid")
 [ -n "$cpu" ] && echo "cpu time: $cpu s"
 [ -n "${QUARBLE_RESULT_LINES:-}" ] && cp "$out" "$QUARBLE_RESULT_LINES"
 if [ -s "$out" ]; then

@@ -146,10 +146,7 @@ wrong_driver() {
 load_now() { cut -d ' ' -f 1 /proc/loadavg; }
 # The display server's CPU seconds so far: its share of a run is work the
 # frames cost that the program's own CPU time does not show.
-display_cpu() {
-  awk -v hz="$(getconf CLK_TCK)" '{ sub(/^.*\) /, ""); split($0, f, " ");
-    printf "%.2f\n", (f[12] + f[13]) / hz }' "/proc/$QUARBLE_XVFB_PID/stat" 2>/dev/null || echo ""
-}
+display_cpu() { quarble_cpu_seconds "$QUARBLE_XVFB_PID"; }
 cores=$(nproc)
 # A figure made while other work runs measures that work too.
 warn_if_busy() {
