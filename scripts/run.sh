@@ -158,10 +158,10 @@ warn_if_busy() {
   fi
 }
 
+work=$(mktemp -d)
+QUARBLE_EXIT_HOOK='rm -rf "$work"'
 if [ -z "$runs" ]; then
   warn_if_busy "$(load_now)"
-  work=$(mktemp -d)
-  QUARBLE_EXIT_HOOK='rm -rf "$work"'
   rc=0
   quarble_run_child "$headless" "$exe" "$@" >"$work/run.txt" || rc=$?
   cat "$work/run.txt"
@@ -169,8 +169,6 @@ if [ -z "$runs" ]; then
   exit "$rc"
 fi
 
-work=$(mktemp -d)
-QUARBLE_EXIT_HOOK='rm -rf "$work"'
 wine_version=""
 [ -n "$native" ] || wine_version=$("$QUARBLE_WINE" --version 2>/dev/null || echo unknown)
 failed=0
