@@ -564,7 +564,10 @@ BOOL CALLBACK MatchWindow(HWND window, LPARAM param)
     GetWindowThreadProcessId(window, &owner);
     char className[32] = "";
     GetClassNameA(window, className, sizeof className);
-    if (owner == search->processId && strcmp(className, "Quarble") == 0) {
+    // A window is listed from its creation, before its title is set; the
+    // program shows it only once it has one.
+    if (owner == search->processId && strcmp(className, "Quarble") == 0 &&
+        IsWindowVisible(window)) {
         search->found = window;
         return FALSE;
     }

@@ -96,7 +96,14 @@ TEST_F(WindowTest, RealMinimizeKeepsTheSizeAndRestoreStoresIt)
     EXPECT_EQ(300, demo.clientWidth);
     EXPECT_EQ(200, demo.clientHeight);
     ShowWindow(window, SW_RESTORE);
+    // Wine may finish the restore through the X server after ShowWindow
+    // returns; the sizes are compared once the window is no longer iconic.
+    for (int i = 0; i < 200 && IsIconic(window); ++i) {
+        Sleep(10);
+        PumpMessages();
+    }
     PumpMessages();
+    ASSERT_FALSE(IsIconic(window));
     RECT client;
     GetClientRect(window, &client);
     EXPECT_EQ(client.right, demo.clientWidth);

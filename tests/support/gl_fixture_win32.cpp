@@ -265,16 +265,38 @@ static std::string DialogText(HWND box)
     return text;
 }
 
+struct TitleSearch {
+    const char* title;
+    HWND found;
+};
+
+// Only this process's windows: test programs run side by side on one
+// display, and another one's box of the same title is not ours to close.
+static BOOL CALLBACK MatchOwnVisibleTitle(HWND window, LPARAM param)
+{
+    TitleSearch* search = (TitleSearch*)param;
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner != GetCurrentProcessId() || !IsWindowVisible(window))
+        return TRUE;
+    char title[256] = "";
+    GetWindowTextA(window, title, sizeof title);
+    if (strcmp(title, search->title) != 0)
+        return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
 DWORD WINAPI ModalWatcher::Run(LPVOID param)
 {
     ModalWatcher* self = (ModalWatcher*)param;
     HWND box = nullptr;
     for (int i = 0; i < 1000 && !box; ++i) {
-        box = FindWindowA(nullptr, self->title_.c_str());
-        if (!box || !IsWindowVisible(box)) {
-            box = nullptr;
+        TitleSearch search = {self->title_.c_str(), nullptr};
+        EnumWindows(MatchOwnVisibleTitle, (LPARAM)&search);
+        box = search.found;
+        if (!box)
             Sleep(10);
-        }
     }
     if (!box)
         return 0;
