@@ -29,25 +29,10 @@ case "$set_name" in
   *) echo "usage: repeatability.sh targets|floor|causes|drivers [ROUNDS]" >&2; exit 2 ;;
 esac
 [[ "$rounds" =~ ^[1-9][0-9]?$ ]] || { echo "ROUNDS: 1 to 99" >&2; exit 2; }
-quiet=${QUARBLE_QUIET_LOAD:-0.5}
-wait_limit=${QUARBLE_QUIET_WAIT:-600}
 out=${QUARBLE_REPEAT_OUT:-$QUARBLE_BUILD/repeatability}
 mkdir -p "$out"
 saved="$out/$set_name.jsonl"
 run="$QUARBLE_ROOT/scripts/run.sh"
-
-wait_quiet() {
-  local waited=0 load
-  while load=$(cut -d ' ' -f 1 /proc/loadavg); awk -v l="$load" -v q="$quiet" 'BEGIN { exit !(l >= q) }'; do
-    if [ "$waited" -ge "$wait_limit" ]; then
-      echo "  the machine did not become quiet in $wait_limit s (load average $load)" >&2
-      return 0
-    fi
-    sleep 5
-    waited=$((waited + 5))
-  done
-  echo "  load average $load after $waited s of waiting" >&2
-}
 
 # one LABEL [ENV=VALUE...] -- RUN-ARGS...: one fresh run, saved with LABEL.
 one() {
@@ -55,20 +40,19 @@ one() {
   shift
   while [ "$1" != -- ]; do env_args+=("$1"); shift; done
   shift
-  wait_quiet
   echo "$label: run.sh $*" >&2
   env -u DISPLAY ${env_args[@]+"${env_args[@]}"} "$run" --runs 1 --save "$saved" \
-    --label "$label" "$@" | grep -E '^  (caption|cpu time|display server)' >&2 || true
+    --label "$label" --quiet "$@" | grep -E '^  (caption|cpu time|display server)' >&2 || true
 }
 
 # bare: the bare drawing loop natively, with the heap pinned, on a private
 # display, saved as a run of its own (the same three phases' workloads).
 bare() {
-  wait_quiet
   echo "bare loop" >&2
   (
     quarble_trap_exit
     quarble_private_display 2>/dev/null
+    quarble_wait_quiet
     start=$(date -u +%Y-%m-%dT%H:%M:%SZ)
     before=$(cut -d ' ' -f 1 /proc/loadavg)
     text=$(MALLOC_TRIM_THRESHOLD_=1073741824 MALLOC_TOP_PAD_=67108864 \
@@ -92,11 +76,11 @@ bare() {
 # three phases compiled, so a gap between the two is what the second's
 # settling cannot hide at the start of a phase.
 twice() {
-  wait_quiet
   echo "the long benchmark twice in one process" >&2
   (
     quarble_trap_exit
     quarble_private_display 2>/dev/null
+    quarble_wait_quiet
     local text window block start before
     text=$(mktemp)
     QUARBLE_EXIT_HOOK='rm -f "$text" "$text".[12]'

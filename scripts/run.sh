@@ -12,7 +12,7 @@ source "$(dirname "$0")/env.sh"
 usage() {
   cat <<'EOF'
 usage: run.sh [--native] [--runs N] [--save FILE] [--label TEXT] [--driver NAME]
-              [-b|-B|-q ...] [-- program arguments]
+              [--quiet] [-b|-B|-q ...] [-- program arguments]
   --native       the native X11 program instead of the Windows one (Wine)
   --runs N       N headless runs, each in a fresh process, one after another
                  (on a display of its own even where one is set), then the runs
@@ -23,6 +23,10 @@ usage: run.sh [--native] [--runs N] [--save FILE] [--label TEXT] [--driver NAME]
   --driver NAME  the GL that Mesa runs: llvmpipe or softpipe (zink where
                  Vulkan's software driver is installed); the run fails when
                  another one answered
+  --quiet        before each headless run, once everything is built and
+                 started, waits for a quiet machine: a 1-minute load average
+                 below QUARBLE_QUIET_LOAD (0.5), at most QUARBLE_QUIET_WAIT
+                 seconds (600)
   -h, --help     this text
   -b, -B, -q     the program's switches: short or long benchmark, small window
 Options may stand anywhere on the line; anything after -- goes to the program
@@ -42,11 +46,13 @@ save=""
 label=""
 native=""
 driver=""
+quiet=""
 switches=()
 while [ $# -gt 0 ]; do
   case "$1" in
     -h | --help) usage; exit 0 ;;
     --native) native=1; shift ;;
+    --quiet) quiet=1; shift ;;
     --runs | --save | --label | --driver)
       [ $# -ge 2 ] || usage_error "$1 needs a value"
       case "$1" in
@@ -161,6 +167,7 @@ warn_if_busy() {
 work=$(mktemp -d)
 QUARBLE_EXIT_HOOK='rm -rf "$work"'
 if [ -z "$runs" ]; then
+  [ -z "$quiet" ] || quarble_wait_quiet
   warn_if_busy "$(load_now)"
   rc=0
   quarble_run_child "$headless" "$exe" "$@" >"$work/run.txt" || rc=$?
@@ -173,6 +180,9 @@ wine_version=""
 [ -n "$native" ] || wine_version=$("$QUARBLE_WINE" --version 2>/dev/null || echo unknown)
 failed=0
 for i in $(seq 1 "$runs"); do
+  # Waited for here, after the build and the servers' start, whose own work
+  # would otherwise be the load the run starts under.
+  [ -z "$quiet" ] || quarble_wait_quiet
   load_before=$(load_now)
   echo "run $i of $runs: $(basename "$exe") $* (load average $load_before)" >&2
   warn_if_busy "$load_before"

@@ -96,14 +96,18 @@ TABLE
 }
 
 # Three short benchmarks in the small window: each run's figures, the
-# summary, and one saved line per run.
+# summary, and one saved line per run. --quiet on a machine that is never
+# quiet enough (no load is below 0) gives up waiting and still runs each.
 case_repeated_runs() {
   local servers rc=0
   servers=$(server_pids)
-  MALLOC_TOP_PAD_=65536 headless --runs 3 --save "$tmp/r.jsonl" --label small -q -b \
+  MALLOC_TOP_PAD_=65536 QUARBLE_QUIET_LOAD=0 QUARBLE_QUIET_WAIT=0 \
+    headless --runs 3 --save "$tmp/r.jsonl" --label small --quiet -q -b \
     >"$tmp/out" 2>"$tmp/err" || rc=$?
   cat "$tmp/out"
   [ "$rc" -eq 0 ] || fail "exit $rc: $(cat "$tmp/err")"
+  [ "$(grep -c '^  the machine did not become quiet in 0 s (load average [0-9.]*)$' "$tmp/err")" -eq 3 ] ||
+    fail "no wait before each run: $(cat "$tmp/err")"
   [ "$(grep -c '^  caption: [0-9.e+]* Quarble Marks (M Tri/Sec)$' "$tmp/out")" -eq 3 ] ||
     fail "not three runs with a result"
   grep -q '^3 of 3 runs finished, saved to ' "$tmp/out" || fail "no count"
