@@ -18,7 +18,9 @@
 // PHASE is display_list, vertex_arrays or sphere_map; MTRI is the same
 // nominal figure the program reports (1984 triangles x 61 spheres x fps);
 // CPU is the drawing thread's CPU time over the timed frames.
-// "-w" only draws for a second and prints the client size.
+// "-w" only draws for a second and prints the client size. Natively,
+// "-full" times the phases in the program's full-size window (the small
+// one otherwise).
 //
 // The switches that hold the bare frame against the program's own each have
 // a file: "-ab" bare_ab.cpp, "-steps" bare_steps.cpp, "-check" bare_check.cpp.

@@ -7,6 +7,7 @@
 #include <time.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "bare_loop.h"
 #include "bare_window.h"
@@ -58,16 +59,20 @@ void BareAttachProgram()
 {
 }
 
+// "-full": the timed run in the program's full-size window instead of the
+// small one, to set beside a long benchmark started as a user starts it.
 int main(int argc, char** argv)
 {
-    demo.smallWindow = 1;
+    const char* mode = argc > 1 ? argv[1] : "";
+    int full = strcmp(mode, "-full") == 0;
+    demo.smallWindow = full ? 0 : 1;
     if (!CreateMainWindow(1)) {
         printf("error: no window or GL context\n");
         return 1;
     }
     WaitUntilMapped();
-    int result = RunBareLoop(argc > 1 ? argv[1] : "", argc > 2 ? argv[2] : nullptr,
-                             demo.clientWidth, demo.clientHeight);
+    int result = RunBareLoop(full ? "" : mode, argc > 2 ? argv[2] : nullptr, demo.clientWidth,
+                             demo.clientHeight);
     DestroyMainWindow();
     return result;
 }

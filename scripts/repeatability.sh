@@ -9,10 +9,11 @@
 # summary of each group of conditions, with its spread and reliability.
 #
 #   targets  the long benchmark as a user types it (-B), natively and under
-#            Wine (default 5 rounds; targets: spread at most 3 % natively
-#            and 5 % under Wine, or within 1.2 times the bare loop's)
-#   floor    the bare loop natively: what the machine itself varies
-#            (default 5 rounds)
+#            Wine, and the bare loop beside them (default 5 rounds; targets:
+#            spread at most 3 % natively and 5 % under Wine, or within 1.2
+#            times the bare loop's)
+#   floor    the bare loop natively, full size: what the machine itself
+#            varies (default 5 rounds)
 #   causes   the short benchmark in the small window natively, with the
 #            heap pinned and default, and llvmpipe with 2, 1 and 0
 #            rasterizer threads; and the long benchmark twice in one
@@ -46,7 +47,8 @@ one() {
 }
 
 # bare: the bare drawing loop natively, with the heap pinned, on a private
-# display, saved as a run of its own (the same three phases' workloads).
+# display, in the full-size window the long benchmark draws in, saved as a
+# run of its own (the same three phases' workloads).
 bare() {
   echo "bare loop" >&2
   (
@@ -56,7 +58,7 @@ bare() {
     start=$(date -u +%Y-%m-%dT%H:%M:%SZ)
     before=$(cut -d ' ' -f 1 /proc/loadavg)
     text=$(MALLOC_TRIM_THRESHOLD_=1073741824 MALLOC_TOP_PAD_=67108864 \
-           "$QUARBLE_BUILD/linux/bare_loop/quarble_bare" </dev/null 2>/dev/null)
+           "$QUARBLE_BUILD/linux/bare_loop/quarble_bare" -full </dev/null 2>/dev/null)
     # The bare loop's figures as the program's result lines, for the record.
     printf '%s\n' "$text" | awk '
       $1 == "client" { client = $2 "x" $3 }
@@ -120,9 +122,9 @@ for round in $(seq 1 "$rounds"); do
   case "$set_name" in
     targets)
       if [ $((round % 2)) -eq 1 ]; then
-        one native -- --native -B; one wine -- -B
+        one native -- --native -B; one wine -- -B; bare
       else
-        one wine -- -B; one native -- --native -B
+        bare; one wine -- -B; one native -- --native -B
       fi ;;
     floor) bare ;;
     causes)
