@@ -83,24 +83,33 @@ twice() {
     quarble_trap_exit
     quarble_private_display 2>/dev/null
     quarble_wait_quiet
-    local text window block start before
+    local text window="" block start before waited rc=0
     text=$(mktemp)
-    QUARBLE_EXIT_HOOK='rm -f "$text" "$text".[12]'
+    QUARBLE_EXIT_HOOK='rm -f "$text" "$text".[12] "$text".err'
     start=$(date -u +%Y-%m-%dT%H:%M:%SZ)
     before=$(cut -d ' ' -f 1 /proc/loadavg)
-    "$QUARBLE_BUILD/linux/quarble" -q -B </dev/null >"$text" 2>/dev/null &
+    "$QUARBLE_BUILD/linux/quarble" -q -B </dev/null >"$text" 2>"$text.err" &
     QUARBLE_CHILD=$!
     for block in 1 2; do
-      for _ in $(seq 1 1200); do
-        [ "$(grep -c 'SphereMap DL' "$text")" -ge "$block" ] && break
+      waited=0
+      until [ "$(grep -c 'SphereMap DL' "$text")" -ge "$block" ]; do
+        kill -0 "$QUARBLE_CHILD" 2>/dev/null && [ "$waited" -lt 1200 ] || break 2
         sleep 0.5
+        waited=$((waited + 1))
       done
-      window=$(xdotool search --classname '^quarble$' 2>/dev/null | head -n 1)
-      [ "$block" -eq 1 ] && xdotool key --window "$window" B 2>/dev/null
+      window=$(xdotool search --classname '^quarble$' 2>/dev/null | head -n 1) || true
+      if [ "$block" -eq 1 ] && [ -n "$window" ]; then
+        xdotool key --window "$window" B 2>/dev/null || true
+      fi
     done
-    xdotool key --window "$window" Escape 2>/dev/null
-    wait "$QUARBLE_CHILD" || true
+    [ -z "$window" ] || xdotool key --window "$window" Escape 2>/dev/null || true
+    kill -0 "$QUARBLE_CHILD" 2>/dev/null && sleep 5
+    kill "$QUARBLE_CHILD" 2>/dev/null || true
+    wait "$QUARBLE_CHILD" || rc=$?
     QUARBLE_CHILD=""
+    if [ "$rc" -ne 0 ]; then
+      echo "  the program ended with exit status $rc: $(tail -n 3 "$text.err")" >&2
+    fi
     awk -v base="$text" '/^# / { n++ } n { print > (base "." n) }' "$text"
     for block in 1 2; do
       [ -s "$text.$block" ] || { echo "  no result $block" >&2; continue; }
