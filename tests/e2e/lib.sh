@@ -33,8 +33,10 @@ q_poll() {
   done
 }
 
+# Without --all, xdotool takes a window that meets any one condition: a
+# window of another program of the same class would do.
 q_find_window() {
-  Q_WIN=$(xdotool search --onlyvisible --pid "$Q_PID" --classname "$(q_class)" 2>/dev/null | head -n 1)
+  Q_WIN=$(xdotool search --all --onlyvisible --pid "$Q_PID" --classname "$(q_class)" 2>/dev/null | head -n 1)
   [ -n "$Q_WIN" ]
 }
 
@@ -47,8 +49,11 @@ q_class() {
   if q_native; then echo '^quarble$'; else echo '^quarble\.exe$'; fi
 }
 
+# Run in the background: exec makes the program (or Wine's loader, which
+# becomes the Windows process) the background job itself, so that $! is
+# the process whose window to find and to stop, not a shell around it.
 q_launch() {
-  if q_native; then "$Q_EXE" "$@"; else "$QUARBLE_WINE" "$Q_EXE" "$@"; fi
+  if q_native; then exec "$Q_EXE" "$@"; else exec "$QUARBLE_WINE" "$Q_EXE" "$@"; fi
 }
 
 q_start() {
