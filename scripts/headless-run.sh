@@ -64,7 +64,9 @@ caption_of() { xprop -id "$1" _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME
 
 window=""
 for _ in $(seq 1 600); do
-  window=$(xdotool search --onlyvisible --classname "$class" 2>/dev/null | head -n 1)
+  # This program's window only (--all: every condition), should the display
+  # be shared with another.
+  window=$(xdotool search --all --onlyvisible --pid "$pid" --classname "$class" 2>/dev/null | head -n 1)
   [ -n "$window" ] && [ -n "$(caption_of "$window")" ] && break
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.1
