@@ -44,6 +44,11 @@ case "$exe" in
     class='^quarble$' ;;
 esac
 pid=$!
+# Natively only this program's window, should the display be shared (--all:
+# every condition, where xdotool would otherwise take any one). Under Wine
+# the class alone: searched by process, some runs found no window.
+match=(--classname "$class")
+case "$exe" in *.exe) ;; *) match+=(--all --pid "$pid") ;; esac
 
 # frames_time N: seconds that N frames take at the figure of the last result
 # line, at least half a second and at most ten.
@@ -64,15 +69,19 @@ caption_of() { xprop -id "$1" _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME
 
 window=""
 for _ in $(seq 1 600); do
-  # This program's window only (--all: every condition), should the display
-  # be shared with another.
-  window=$(xdotool search --all --onlyvisible --pid "$pid" --classname "$class" 2>/dev/null | head -n 1)
+  window=$(xdotool search --onlyvisible "${match[@]}" 2>/dev/null | head -n 1)
   [ -n "$window" ] && [ -n "$(caption_of "$window")" ] && break
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.1
 done
 if [ -z "$window" ]; then
-  echo "the program's window did not appear" >&2
+  # Still running without a window to end it by: stop it rather than wait.
+  if kill -0 "$pid" 2>/dev/null; then
+    echo "the program's window did not appear in 60 s; stopping it" >&2
+    kill "$pid" 2>/dev/null
+  else
+    echo "the program's window did not appear" >&2
+  fi
   wait "$pid"; echo "exit code: $?"
   pid=""
   exit 1

@@ -33,10 +33,14 @@ q_poll() {
   done
 }
 
-# Without --all, xdotool takes a window that meets any one condition: a
-# window of another program of the same class would do.
+# Natively the window names its process, and only this program's will do
+# (--all: every condition, where xdotool would otherwise take any one).
+# Under Wine the class alone: searched by process, some runs found no
+# window.
 q_find_window() {
-  Q_WIN=$(xdotool search --all --onlyvisible --pid "$Q_PID" --classname "$(q_class)" 2>/dev/null | head -n 1)
+  local match=(--classname "$(q_class)")
+  if q_native; then match+=(--all --pid "$Q_PID"); fi
+  Q_WIN=$(xdotool search --onlyvisible "${match[@]}" 2>/dev/null | head -n 1)
   [ -n "$Q_WIN" ]
 }
 
