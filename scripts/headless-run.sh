@@ -46,9 +46,9 @@ esac
 pid=$!
 # Natively only this program's window, should the display be shared (--all:
 # every condition, where xdotool would otherwise take any one). Under Wine
-# the class alone: searched by process, some runs found no window.
-match=(--classname "$class")
-case "$exe" in *.exe) ;; *) match+=(--all --pid "$pid") ;; esac
+# the class alone: the loader started need not own the window.
+only=()
+case "$exe" in *.exe) ;; *) only=(--all --pid "$pid") ;; esac
 
 # frames_time N: seconds that N frames take at the figure of the last result
 # line, at least half a second and at most ten.
@@ -69,7 +69,7 @@ caption_of() { xprop -id "$1" _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME
 
 window=""
 for _ in $(seq 1 600); do
-  window=$(xdotool search --onlyvisible "${match[@]}" 2>/dev/null | head -n 1)
+  window=$(xdotool search --onlyvisible ${only[@]+"${only[@]}"} --classname "$class" 2>/dev/null | head -n 1)
   [ -n "$window" ] && [ -n "$(caption_of "$window")" ] && break
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.1

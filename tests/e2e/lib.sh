@@ -35,12 +35,12 @@ q_poll() {
 
 # Natively the window names its process, and only this program's will do
 # (--all: every condition, where xdotool would otherwise take any one).
-# Under Wine the class alone: searched by process, some runs found no
-# window.
+# Under Wine the class alone: the loader started need not be the process
+# that owns the window.
 q_find_window() {
-  local match=(--classname "$(q_class)")
-  if q_native; then match+=(--all --pid "$Q_PID"); fi
-  Q_WIN=$(xdotool search --onlyvisible "${match[@]}" 2>/dev/null | head -n 1)
+  local only=()
+  if q_native; then only=(--all --pid "$Q_PID"); fi
+  Q_WIN=$(xdotool search --onlyvisible ${only[@]+"${only[@]}"} --classname "$(q_class)" 2>/dev/null | head -n 1)
   [ -n "$Q_WIN" ]
 }
 
@@ -53,9 +53,9 @@ q_class() {
   if q_native; then echo '^quarble$'; else echo '^quarble\.exe$'; fi
 }
 
-# Run in the background: exec makes the program (or Wine's loader, which
-# becomes the Windows process) the background job itself, so that $! is
-# the process whose window to find and to stop, not a shell around it.
+# Run in the background: exec makes the program (or Wine's loader) the
+# background job itself, so that $! is the process to find and to stop,
+# not a shell around it.
 q_launch() {
   if q_native; then exec "$Q_EXE" "$@"; else exec "$QUARBLE_WINE" "$Q_EXE" "$@"; fi
 }
