@@ -117,12 +117,17 @@ quarble_cpu_seconds() {
     printf "%.2f\n", (f[12] + f[13]) / hz }' "/proc/$1/stat" 2>/dev/null || true
 }
 
+# quarble_load_now: the 1-minute load average.
+quarble_load_now() {
+  cut -d ' ' -f 1 /proc/loadavg
+}
+
 # quarble_wait_quiet: waits until the 1-minute load average is below
 # QUARBLE_QUIET_LOAD (default 0.5), at most QUARBLE_QUIET_WAIT seconds
 # (default 600), and says how long it waited, or that it gave up.
 quarble_wait_quiet() {
   local quiet=${QUARBLE_QUIET_LOAD:-0.5} limit=${QUARBLE_QUIET_WAIT:-600} waited=0 load
-  while load=$(cut -d ' ' -f 1 /proc/loadavg); awk -v l="$load" -v q="$quiet" 'BEGIN { exit !(l >= q) }'; do
+  while load=$(quarble_load_now); awk -v l="$load" -v q="$quiet" 'BEGIN { exit !(l >= q) }'; do
     if [ "$waited" -ge "$limit" ]; then
       echo "  the machine did not become quiet in $limit s (load average $load)" >&2
       return 0

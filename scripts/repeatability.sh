@@ -56,7 +56,7 @@ bare() {
     quarble_private_display 2>/dev/null
     quarble_wait_quiet
     start=$(date -u +%Y-%m-%dT%H:%M:%SZ)
-    before=$(cut -d ' ' -f 1 /proc/loadavg)
+    before=$(quarble_load_now)
     text=$(MALLOC_TRIM_THRESHOLD_=1073741824 MALLOC_TOP_PAD_=67108864 \
            "$QUARBLE_BUILD/linux/bare_loop/quarble_bare" -full </dev/null 2>/dev/null)
     # The bare loop's figures as the program's result lines, for the record.
@@ -69,7 +69,7 @@ bare() {
         printf "%s Display List (TriStrips)\n%s Vertex Array (Triangles)\n", d, v
         printf "%s SphereMap DL (TriStrips) 4 Lights\n", s
       }' | "$QUARBLE_ROOT/scripts/results.py" record --label "bare loop" --start "$start" \
-        --load-before "$before" --load-after "$(cut -d ' ' -f 1 /proc/loadavg)" >>"$saved"
+        --load-before "$before" --load-after "$(quarble_load_now)" >>"$saved"
   )
 }
 
@@ -87,7 +87,7 @@ twice() {
     text=$(mktemp)
     QUARBLE_EXIT_HOOK='rm -f "$text" "$text".[12] "$text".err'
     start=$(date -u +%Y-%m-%dT%H:%M:%SZ)
-    before=$(cut -d ' ' -f 1 /proc/loadavg)
+    before=$(quarble_load_now)
     "$QUARBLE_BUILD/linux/quarble" -q -B </dev/null >"$text" 2>"$text.err" &
     QUARBLE_CHILD=$!
     for block in 1 2; do
@@ -115,7 +115,7 @@ twice() {
       [ -s "$text.$block" ] || { echo "  no result $block" >&2; continue; }
       "$QUARBLE_ROOT/scripts/results.py" record <"$text.$block" --label "in one process, run $block" \
           --switches "-q -B" --start "$start" --load-before "$before" \
-          --load-after "$(cut -d ' ' -f 1 /proc/loadavg)" >>"$saved"
+          --load-after "$(quarble_load_now)" >>"$saved"
     done
   )
 }

@@ -149,7 +149,6 @@ wrong_driver() {
   esac
 }
 
-load_now() { cut -d ' ' -f 1 /proc/loadavg; }
 # The display server's CPU seconds so far: its share of a run is work the
 # frames cost that the program's own CPU time does not show.
 display_cpu() { quarble_cpu_seconds "$QUARBLE_XVFB_PID"; }
@@ -168,7 +167,7 @@ work=$(mktemp -d)
 QUARBLE_EXIT_HOOK='rm -rf "$work"'
 if [ -z "$runs" ]; then
   [ -z "$quiet" ] || quarble_wait_quiet
-  warn_if_busy "$(load_now)"
+  warn_if_busy "$(quarble_load_now)"
   rc=0
   quarble_run_child "$headless" "$exe" "$@" >"$work/run.txt" || rc=$?
   cat "$work/run.txt"
@@ -183,7 +182,7 @@ for i in $(seq 1 "$runs"); do
   # Waited for here, after the build and the servers' start, whose own work
   # would otherwise be the load the run starts under.
   [ -z "$quiet" ] || quarble_wait_quiet
-  load_before=$(load_now)
+  load_before=$(quarble_load_now)
   echo "run $i of $runs: $(basename "$exe") $* (load average $load_before)" >&2
   warn_if_busy "$load_before"
   start=$(date -u +%Y-%m-%dT%H:%M:%SZ)
@@ -193,7 +192,7 @@ for i in $(seq 1 "$runs"); do
   QUARBLE_RESULT_LINES="$work/result.txt" quarble_run_child "$headless" "$exe" "$@" \
     >"$work/run.txt" || rc=$?
   end=$(date -u +%Y-%m-%dT%H:%M:%SZ)
-  load_after=$(load_now)
+  load_after=$(quarble_load_now)
   display_time=$(awk -v a="$display_before" -v b="$(display_cpu)" \
     'BEGIN { if (a != "" && b != "") printf "%.2f", b - a }')
   sed 's/^/  /' "$work/run.txt"
