@@ -552,28 +552,6 @@ std::string ProgramPath()
     return text.substr(0, text.find_last_of("\\/")) + "\\..\\quarble.exe";
 }
 
-struct WindowSearch {
-    DWORD processId;
-    HWND found;
-};
-
-BOOL CALLBACK MatchWindow(HWND window, LPARAM param)
-{
-    WindowSearch* search = (WindowSearch*)param;
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    char className[32] = "";
-    GetClassNameA(window, className, sizeof className);
-    // A window is listed from its creation, before its title is set; the
-    // program shows it only once it has one.
-    if (owner == search->processId && strcmp(className, "Quarble") == 0 &&
-        IsWindowVisible(window)) {
-        search->found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
 // The real program, run with its standard output on a pipe.
 class ProgramRun {
 public:
@@ -620,10 +598,11 @@ public:
     HWND WaitForWindow()
     {
         for (DWORD waited = 0; waited < Scaled(30000); waited += 50) {
-            WindowSearch search = {process_.dwProcessId, nullptr};
-            EnumWindows(MatchWindow, (LPARAM)&search);
-            if (search.found)
-                return window_ = search.found;
+            // Shown: a window is listed from its creation, before its
+            // title is set, and the program shows it only once it has one.
+            HWND found = FindShownWindow(process_.dwProcessId, "Quarble", nullptr);
+            if (found)
+                return window_ = found;
             Sleep(50);
         }
         return nullptr;

@@ -265,26 +265,40 @@ static std::string DialogText(HWND box)
     return text;
 }
 
-struct TitleSearch {
+struct ShownWindowSearch {
+    DWORD processId;
+    const char* className;
     const char* title;
     HWND found;
 };
 
-// Only this process's windows: test programs run side by side on one
-// display, and another one's box of the same title is not ours to close.
-static BOOL CALLBACK MatchOwnVisibleTitle(HWND window, LPARAM param)
+static BOOL CALLBACK MatchShownWindow(HWND window, LPARAM param)
 {
-    TitleSearch* search = (TitleSearch*)param;
+    ShownWindowSearch* search = (ShownWindowSearch*)param;
     DWORD owner = 0;
     GetWindowThreadProcessId(window, &owner);
-    if (owner != GetCurrentProcessId() || !IsWindowVisible(window))
+    if (owner != search->processId || !IsWindowVisible(window))
         return TRUE;
-    char title[256] = "";
-    GetWindowTextA(window, title, sizeof title);
-    if (strcmp(title, search->title) != 0)
-        return TRUE;
+    char text[256] = "";
+    if (search->className) {
+        GetClassNameA(window, text, sizeof text);
+        if (strcmp(text, search->className) != 0)
+            return TRUE;
+    }
+    if (search->title) {
+        GetWindowTextA(window, text, sizeof text);
+        if (strcmp(text, search->title) != 0)
+            return TRUE;
+    }
     search->found = window;
     return FALSE;
+}
+
+HWND FindShownWindow(DWORD processId, const char* className, const char* title)
+{
+    ShownWindowSearch search = {processId, className, title, nullptr};
+    EnumWindows(MatchShownWindow, (LPARAM)&search);
+    return search.found;
 }
 
 DWORD WINAPI ModalWatcher::Run(LPVOID param)
@@ -292,9 +306,7 @@ DWORD WINAPI ModalWatcher::Run(LPVOID param)
     ModalWatcher* self = (ModalWatcher*)param;
     HWND box = nullptr;
     for (int i = 0; i < 1000 && !box; ++i) {
-        TitleSearch search = {self->title_.c_str(), nullptr};
-        EnumWindows(MatchOwnVisibleTitle, (LPARAM)&search);
-        box = search.found;
+        box = FindShownWindow(GetCurrentProcessId(), nullptr, self->title_.c_str());
         if (!box)
             Sleep(10);
     }

@@ -21,6 +21,11 @@ protected:
 std::string DrainPipe(HANDLE pipe);
 
 // What the watcher found: the window's caption and its message text.
+// The first shown top-level window of the process with the class or title
+// given (null: any), or null. Test programs run side by side on one
+// display: another one's window of the same name is not theirs.
+HWND FindShownWindow(DWORD processId, const char* className, const char* title);
+
 struct WatchedWindow {
     bool found = false;
     std::string title;
