@@ -6,24 +6,69 @@ QUARBLE_BUILD="${QUARBLE_BUILD:-$QUARBLE_ROOT/build}"
 # Scripts started from these (the tests run some) use the same builds.
 export QUARBLE_BUILD
 
-# The program is a 32-bit Windows program. A host whose kernel runs no 32-bit
-# code cannot run 32-bit Wine; there the same sources are built for 64-bit
-# Windows and run under 64-bit Wine instead.
+# The program is a 32-bit Windows program, run under 32-bit Wine where this
+# kernel runs 32-bit code. A kernel that runs none cannot run 32-bit Wine;
+# there the same sources are built for 64-bit Windows and run under 64-bit
+# Wine instead. QUARBLE_ARCH=win64 takes that path here too (so that both
+# can be tried on one machine); QUARBLE_ARCH=win32 insists on the 32-bit one.
 quarble_pick_arch() {
-  if [ -x /usr/lib/wine/wine ] && /usr/lib/wine/wine --version >/dev/null 2>&1; then
-    QUARBLE_ARCH=win32
-    QUARBLE_WINE=/usr/lib/wine/wine
-    export WINEARCH=win32
+  case "${QUARBLE_ARCH:-}" in
+    win64) quarble_use_arch win64 ;;
+    win32)
+      if ! quarble_runs_win32; then
+        echo "QUARBLE_ARCH=win32, but 32-bit Wine cannot run here: $(quarble_why_no_win32)" >&2
+        return 1
+      fi
+      quarble_use_arch win32 ;;
+    "")
+      if quarble_runs_win32; then
+        quarble_use_arch win32
+      else
+        local why
+        why=$(quarble_why_no_win32)
+        # Only worth saying when this kernel could run it.
+        case "$why" in *install*) echo "note: $why; using the 64-bit build under 64-bit Wine" >&2 ;; esac
+        quarble_use_arch win64
+      fi ;;
+    *)
+      echo "QUARBLE_ARCH is '$QUARBLE_ARCH': win32 or win64, or leave it unset" >&2
+      return 1 ;;
+  esac
+}
+
+quarble_runs_win32() {
+  [ -x /usr/lib/wine/wine ] && /usr/lib/wine/wine --version >/dev/null 2>&1
+}
+
+# Why 32-bit Wine does not run: not installed on a kernel that runs 32-bit
+# code (the i386 C library's loader runs), or a kernel that runs none.
+quarble_why_no_win32() {
+  if [ -x /usr/lib/wine/wine ]; then
+    echo "this kernel runs no 32-bit code (/usr/lib/wine/wine --version fails)"
+  elif [ -x /lib/ld-linux.so.2 ] && /lib/ld-linux.so.2 --version >/dev/null 2>&1; then
+    echo "32-bit Wine is not installed: install wine32:i386 (scripts/setup.sh windows does)"
   else
-    QUARBLE_ARCH=win64
+    echo "32-bit Wine is not installed (wine32:i386), and whether this kernel runs 32-bit code is unknown"
+  fi
+}
+
+# quarble_use_arch ARCH: the Wine, prefix and build folder that run ARCH.
+quarble_use_arch() {
+  QUARBLE_ARCH=$1
+  if [ "$1" = win32 ]; then
+    QUARBLE_WINE=/usr/lib/wine/wine
+    unset WINELOADER
+  else
     QUARBLE_WINE=/usr/lib/wine/wine64
-    export WINEARCH=win64
     export WINELOADER=$QUARBLE_WINE
   fi
+  export WINEARCH=$1
   QUARBLE_RUN_BUILD="$QUARBLE_BUILD/$QUARBLE_ARCH"
-  export QUARBLE_WINE
+  # Scripts started from this one (the tests run some) take the same path.
+  export QUARBLE_ARCH QUARBLE_WINE
   export WINEPREFIX="$QUARBLE_BUILD/wineprefix-$QUARBLE_ARCH"
-  export WINEDEBUG=-all
+  # Quiet, but for the one line that says why 32-bit Wine could not start.
+  export WINEDEBUG=-all,err+virtual
   export WINEDLLOVERRIDES="mscoree=;mshtml="
 }
 
@@ -31,15 +76,69 @@ quarble_pick_arch() {
 # the native program does for itself at start (Wine's Unix side cannot), so
 # that a score repeats; the run header then says "heap: pinned". A caller
 # that chose (QUARBLE_HEAP=default, or a heap variable of its own) is left
-# as it is.
+# as it is. 32-bit Wine is left at the defaults: its figures did not move
+# with any heap setting, and a top pad can stop it from starting at all
+# (quarble_heap_warning).
 quarble_pin_heap() {
   local v
   [ "${QUARBLE_HEAP:-}" = default ] && return 0
+  [ "${QUARBLE_ARCH:-}" = win32 ] && return 0
   for v in MALLOC_TRIM_THRESHOLD_ MALLOC_TOP_PAD_ MALLOC_MMAP_THRESHOLD_ MALLOC_MMAP_MAX_ \
            MALLOC_ARENA_MAX MALLOC_ARENA_TEST MALLOC_PERTURB_ MALLOC_CHECK_ GLIBC_TUNABLES; do
     [ -n "${!v+x}" ] && return 0
   done
   export MALLOC_TRIM_THRESHOLD_=1073741824 MALLOC_TOP_PAD_=67108864
+}
+
+# 32-bit Wine maps its shared user data at a fixed address a little above
+# the brk heap, which starts up to 32 MiB above the loader at random: a top
+# pad that lets the first allocation reach that address stops Wine before
+# the program starts ("failed to map the shared user data"). Room seen: 15
+# to 47 MiB, so a pad of 15 MiB or more fails some of the time.
+QUARBLE_WIN32_TOP_PAD_LIMIT=15728640
+
+# The caller's top pad in bytes (MALLOC_TOP_PAD_, or glibc.malloc.top_pad in
+# GLIBC_TUNABLES), or nothing.
+quarble_top_pad() {
+  local pad=${MALLOC_TOP_PAD_:-}
+  if [ -n "${GLIBC_TUNABLES:-}" ]; then
+    local tunable
+    tunable=$(tr ':' '\n' <<<"$GLIBC_TUNABLES" | sed -n 's/^glibc\.malloc\.top_pad=//p' | tail -n 1)
+    [ -n "$tunable" ] && pad=$tunable
+  fi
+  # glibc reads the leading digits; a value it cannot read is no pad.
+  [[ "$pad" =~ ^[0-9]+ ]] && echo "$((10#${BASH_REMATCH[0]:0:12}))"
+  return 0
+}
+
+# quarble_heap_warning: says, before the program starts, when 32-bit Wine
+# may not start with the heap the caller set; the setting itself is left.
+quarble_heap_warning() {
+  [ "${QUARBLE_ARCH:-}" = win32 ] || return 0
+  local pad
+  pad=$(quarble_top_pad)
+  [ -n "$pad" ] && [ "$pad" -ge "$QUARBLE_WIN32_TOP_PAD_LIMIT" ] || return 0
+  echo "warning: a heap top pad of $pad bytes (MALLOC_TOP_PAD_ or GLIBC_TUNABLES) can stop 32-bit" \
+       "Wine from starting: it needs less than $QUARBLE_WIN32_TOP_PAD_LIMIT (15 MiB); left as set" >&2
+}
+
+# quarble_wine_failure FILE: what Wine's standard error in FILE says of why
+# the program never ran, in one line, or nothing.
+quarble_wine_failure() {
+  if grep -q "failed to map the shared user data" "$1" 2>/dev/null; then
+    echo "32-bit Wine could not start: its shared user data collided with the C library's heap;" \
+         "the heap top pad in force is ${MALLOC_TOP_PAD_:-unset} (MALLOC_TOP_PAD_)${GLIBC_TUNABLES:+, GLIBC_TUNABLES=$GLIBC_TUNABLES}:" \
+         "below 15 MiB, or unset, starts"
+  fi
+  return 0
+}
+
+# quarble_tail_errors FILE: the last lines of a program's standard error,
+# for a run that failed.
+quarble_tail_errors() {
+  [ -s "$1" ] || return 0
+  echo "its last lines of standard error:" >&2
+  tr -d '\r' <"$1" | tail -n "${2:-15}" | sed 's/^/  | /' >&2
 }
 
 quarble_toolchain() {
@@ -191,9 +290,10 @@ quarble_wineserver() {
 # folder named after the prefix's device and inode (server-DEV-INODE, in a
 # temporary folder whose name varies), and the server works there.
 quarble_wineserver_pid() {
-  [ -d "$WINEPREFIX" ] || return 0
+  local prefix=${1:-$WINEPREFIX}
+  [ -d "$prefix" ] || return 0
   local dir p
-  dir="/server-$(printf '%x-%x' "0x$(stat -c %D "$WINEPREFIX")" "$(stat -c %i "$WINEPREFIX")")"
+  dir="/server-$(printf '%x-%x' "0x$(stat -c %D "$prefix")" "$(stat -c %i "$prefix")")"
   for p in $(pgrep '^wineserver' 2>/dev/null); do
     case "$(readlink "/proc/$p/cwd" 2>/dev/null)" in */"${dir#/}") echo "$p" ;; esac
   done
@@ -201,34 +301,47 @@ quarble_wineserver_pid() {
 }
 
 quarble_wineserver_running() {
-  [ -n "$(quarble_wineserver_pid)" ]
+  [ -n "$(quarble_wineserver_pid "$@")" ]
 }
 
 # Keeps one wineserver alive for the session, so each program starts fast.
 # One that was already running is someone else's: it is used and left alone.
+# Each started one is remembered (server and prefix), to be stopped at the
+# end: a script may use both Wines.
 quarble_start_wine() {
   mkdir -p "$QUARBLE_BUILD"
   if quarble_wineserver_running; then
     return 0
   fi
-  QUARBLE_WINE_STARTED=1
+  QUARBLE_WINE_STARTED="${QUARBLE_WINE_STARTED:-}$(quarble_wineserver) $WINEPREFIX"$'\n'
   if [ ! -d "$WINEPREFIX" ]; then
     echo "creating the Wine prefix (once, about 10 s)" >&2
-    "$QUARBLE_WINE" wineboot -i </dev/null >/dev/null 2>&1 || true
+    local log="$QUARBLE_BUILD/wineboot-$QUARBLE_ARCH.log"
+    "$QUARBLE_WINE" wineboot -i </dev/null >"$log" 2>&1 || true
     # wineboot's server would not stay: let it go, and start one that does.
     "$(quarble_wineserver)" -w >/dev/null 2>&1 || true
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+      echo "the Wine prefix was not made${WINEPREFIX:+ ($WINEPREFIX)}" >&2
+      local why
+      why=$(quarble_wine_failure "$log")
+      [ -n "$why" ] && echo "$why" >&2
+      quarble_tail_errors "$log"
+      rm -rf "$WINEPREFIX"
+      return 1
+    fi
   fi
   "$(quarble_wineserver)" -p >/dev/null 2>&1 || true
 }
 
 quarble_stop_wine() {
-  if [ -n "${QUARBLE_WINE_STARTED:-}" ]; then
-    "$(quarble_wineserver)" -k >/dev/null 2>&1 || true
+  local server prefix i
+  while read -r server prefix; do
+    [ -n "$server" ] || continue
+    WINEPREFIX=$prefix "$server" -k >/dev/null 2>&1 || true
     # -k returns at once; the display may go only after Wine's processes.
-    local i
-    for i in $(seq 1 50); do quarble_wineserver_running || break; sleep 0.1; done
-    QUARBLE_WINE_STARTED=""
-  fi
+    for i in $(seq 1 50); do quarble_wineserver_running "$prefix" || break; sleep 0.1; done
+  done <<<"${QUARBLE_WINE_STARTED:-}"
+  QUARBLE_WINE_STARTED=""
   if [ -n "${QUARBLE_XVFB_PID:-}" ]; then
     kill "$QUARBLE_XVFB_PID" 2>/dev/null || true
     wait "$QUARBLE_XVFB_PID" 2>/dev/null || true

@@ -9,7 +9,8 @@
 # set (env.sh). QUARBLE_SHOT names the screenshot file (default:
 # screenshots/ beside EXE); QUARBLE_BENCH_LIMIT caps the wait in seconds;
 # QUARBLE_RESULT_LINES names a file that gets the program's own standard
-# output, as it wrote it.
+# output, as it wrote it. The program's standard error (and Wine's) is kept,
+# and its last lines are printed when the run fails.
 set -uo pipefail
 source "$(dirname "$0")/env.sh"
 exe=$1
@@ -17,6 +18,7 @@ shift
 shots="${QUARBLE_SHOTS:-$(dirname "$exe")/screenshots}"
 mkdir -p "$shots"
 out=$(mktemp)
+err=$(mktemp)
 pid=""
 
 # The program goes with this script, however it ends.
@@ -27,7 +29,7 @@ finish() {
     kill "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
   fi
-  rm -f "$out"
+  rm -f "$out" "$err"
   exit "$rc"
 }
 trap finish EXIT
@@ -35,12 +37,23 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 trap 'exit 129' HUP
 
+# failed WHY...: says why the run failed, with what the program (or Wine)
+# wrote to standard error.
+failed() {
+  local why
+  echo "$*" >&2
+  why=$(quarble_wine_failure "$err")
+  [ -n "$why" ] && echo "$why" >&2
+  quarble_tail_errors "$err"
+}
+
 case "$exe" in
   *.exe)
-    "$QUARBLE_WINE" "$exe" "$@" </dev/null >"$out" 2>/dev/null &
+    quarble_heap_warning
+    "$QUARBLE_WINE" "$exe" "$@" </dev/null >"$out" 2>"$err" &
     class='^quarble\.exe$' ;;
   *)
-    "$exe" "$@" </dev/null >"$out" 2>/dev/null &
+    "$exe" "$@" </dev/null >"$out" 2>"$err" &
     class='^quarble$' ;;
 esac
 pid=$!
@@ -77,12 +90,14 @@ done
 if [ -z "$window" ]; then
   # Still running without a window to end it by: stop it rather than wait.
   if kill -0 "$pid" 2>/dev/null; then
-    echo "the program's window did not appear in 60 s; stopping it" >&2
     kill "$pid" 2>/dev/null
+    wait "$pid"; rc=$?
+    failed "the program's window did not appear in 60 s; stopped it"
   else
-    echo "the program's window did not appear" >&2
+    wait "$pid"; rc=$?
+    failed "the program's window did not appear: it ended with exit code $rc"
   fi
-  wait "$pid"; echo "exit code: $?"
+  echo "exit code: $rc"
   pid=""
   exit 1
 fi
@@ -156,4 +171,7 @@ wait "$pid"
 rc=$?
 pid=""
 echo "exit code: $rc"
-[ "$rc" -eq 0 ] && [ "$finished" -eq 1 ]
+if [ "$rc" -ne 0 ] || [ "$finished" -ne 1 ]; then
+  failed "the run failed (exit code $rc$([ "$finished" -eq 1 ] || echo ", no benchmark result"))"
+  exit 1
+fi

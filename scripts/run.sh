@@ -128,6 +128,7 @@ if [ -n "${DISPLAY:-}" ] && [ -z "$runs" ]; then
     quarble_run_child "$exe" "$@"
   else
     quarble_start_wine
+    quarble_heap_warning
     quarble_run_child "$QUARBLE_WINE" "$exe" "$@"
   fi
   exit

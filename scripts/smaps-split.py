@@ -1,13 +1,12 @@
 #!/usr/bin/python3
-"""smaps-split.py [--field NAME] [--boundary HEX] PID|FILE
+"""smaps-split.py [--field NAME] [--boundary HEX | --windows-regions FILE] PID|FILE
 
 Splits a process's resident memory (Rss in /proc/PID/smaps, or a saved copy
 of such a file) by who owns it, so that a soak can tell the program's own
 memory from the GL driver's:
 
-  windows  anonymous memory below the boundary (0x7f0000000000): under
-           64-bit Wine the Windows side's heaps, stacks and data, that is
-           the program's own memory and Wine's for it
+  windows  the Windows side's anonymous memory: the program's own heaps,
+           stacks and data, and Wine's for it
   heap     the Unix brk heap ([heap]): glibc's main malloc arena, where
            Mesa, LLVM and libX11 allocate
   anon     other Unix anonymous memory (mmap'd malloc arenas and large
@@ -20,10 +19,18 @@ Prints one line, numbers in KiB:
 or with --field NAME only that number (rss, windows, heap, anon, exec, files).
 Exit status 2, with a message, when the input cannot be read or is not smaps.
 
-The boundary is where Linux starts placing mmap'd memory top-down on x86-64
-(just below the stack); Wine allocates the Windows address space bottom-up,
-well below it. The brk heap follows the Wine loader, which sits low, so
-[heap] is recognised by name before the address is looked at.
+Which anonymous mapping is the Windows side's, two ways:
+- --windows-regions FILE: the regions the process itself reports committed
+  ("start-end" in hexadecimal, one a line, as the e2e poke's "regions"
+  prints them): a mapping that starts inside one is the Windows side's.
+  Right for any process, and the only way for a 32-bit one, where Wine's
+  Windows memory and the Unix libraries' share the low 4 GiB.
+- otherwise by address, for a 64-bit process: below the boundary
+  (0x7f0000000000), where Linux starts placing mmap'd memory top-down just
+  below the stack, while Wine allocates the Windows address space
+  bottom-up, well below it. A process whose stack lies below 4 GiB is a
+  32-bit one: its split needs the regions, and without them it is refused.
+The brk heap is recognised by name before the address is looked at.
 """
 
 import re
@@ -44,23 +51,50 @@ class SmapsError(Exception):
     pass
 
 
-def kind_of(start, perms, path, boundary):
+FOUR_GIB = 1 << 32
+
+
+def in_regions(start, regions):
+    return any(low <= start < high for low, high in regions)
+
+
+def kind_of(start, perms, path, boundary, regions):
     """The bucket of one mapping, and whether it is executable anon memory."""
     if path == "[heap]":
         return "heap", False
     # Pseudo-files ([stack], [vdso], [anon:name]) are anonymous memory.
     if path and not path.startswith("["):
         return "files", False
-    if start < boundary and not path:
+    if not path and (in_regions(start, regions) if regions is not None else start < boundary):
         return "windows", False
     return "anon", "x" in perms
 
 
-def split(lines, boundary=DEFAULT_BOUNDARY, name="input"):
+def read_regions(lines, name="regions"):
+    """The committed regions as (start, end) pairs, end exclusive."""
+    regions = []
+    for number, line in enumerate(lines, 1):
+        line = line.strip()
+        if not line:
+            continue
+        match = re.fullmatch(r"([0-9a-fA-F]+)-([0-9a-fA-F]+)", line)
+        if not match:
+            raise SmapsError("%s: line %d: not a region: %r" % (name, number, line[:60]))
+        start, end = int(match.group(1), 16), int(match.group(2), 16)
+        if end <= start:
+            raise SmapsError("%s: line %d: region ends before it starts" % (name, number))
+        regions.append((start, end))
+    if not regions:
+        raise SmapsError("%s: no regions (the process committed nothing, or has ended)" % name)
+    return regions
+
+
+def split(lines, boundary=DEFAULT_BOUNDARY, name="input", regions=None):
     totals = dict.fromkeys(FIELDS, 0)
     current = None  # (kind, executable) of the mapping being read
     has_rss = False
     mappings = 0
+    stack_end = None
 
     def close(number):
         if current is not None and not has_rss:
@@ -77,7 +111,9 @@ def split(lines, boundary=DEFAULT_BOUNDARY, name="input"):
             start, end = int(header.group(1), 16), int(header.group(2), 16)
             if end <= start:
                 raise SmapsError("%s: line %d: mapping ends before it starts" % (name, number))
-            current = kind_of(start, header.group(3), header.group(4).strip(), boundary)
+            current = kind_of(start, header.group(3), header.group(4).strip(), boundary, regions)
+            if header.group(4).strip() == "[stack]":
+                stack_end = end
             has_rss = False
             mappings += 1
             continue
@@ -104,6 +140,9 @@ def split(lines, boundary=DEFAULT_BOUNDARY, name="input"):
     close(number + 1)
     if mappings == 0:
         raise SmapsError("%s: no mappings (not smaps, or the process has ended)" % name)
+    if regions is None and stack_end is not None and stack_end <= FOUR_GIB:
+        raise SmapsError("%s: a 32-bit process: its Windows memory cannot be told from the "
+                         "Unix libraries' by address; give --windows-regions" % name)
     return totals
 
 
@@ -114,23 +153,26 @@ def format_line(t):
 
 def usage(message):
     sys.stderr.write("smaps-split: %s\n" % message)
-    sys.stderr.write("usage: smaps-split.py [--field %s] [--boundary HEX] PID|FILE\n"
-                     % "|".join(FIELDS))
+    sys.stderr.write("usage: smaps-split.py [--field %s] [--boundary HEX | --windows-regions FILE]"
+                     " PID|FILE\n" % "|".join(FIELDS))
     sys.exit(2)
 
 
 def main(argv):
     field = None
     boundary = DEFAULT_BOUNDARY
+    regions_path = None
     source = None
     args = list(argv)
     while args:
         arg = args.pop(0)
-        if arg in ("--field", "--boundary"):
+        if arg in ("--field", "--boundary", "--windows-regions"):
             if not args:
                 usage("%s needs a value" % arg)
             value = args.pop(0)
-            if arg == "--field":
+            if arg == "--windows-regions":
+                regions_path = value
+            elif arg == "--field":
                 if value not in FIELDS:
                     usage("unknown field %r" % value)
                 field = value
@@ -149,15 +191,21 @@ def main(argv):
         usage("no PID or FILE given")
 
     path = "/proc/%s/smaps" % source if source.isdigit() else source
+    reading = regions_path
     try:
+        regions = None
+        if regions_path is not None:
+            with open(regions_path, encoding="utf-8", errors="replace") as f:
+                regions = read_regions(f.read().splitlines(), regions_path)
+        reading = path
         if path == "-":
-            totals = split(sys.stdin, boundary, "stdin")
+            totals = split(sys.stdin, boundary, "stdin", regions)
         else:
             with open(path, encoding="utf-8", errors="replace") as f:
                 text = f.read()
-            totals = split(text.splitlines(), boundary, path)
+            totals = split(text.splitlines(), boundary, path, regions)
     except OSError as error:
-        sys.stderr.write("smaps-split: cannot read %s: %s\n" % (path, error.strerror or error))
+        sys.stderr.write("smaps-split: cannot read %s: %s\n" % (reading, error.strerror or error))
         return 2
     except SmapsError as error:
         sys.stderr.write("smaps-split: %s\n" % error)

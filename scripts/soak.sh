@@ -57,8 +57,8 @@ RANDOM=$seed
 
 "$QUARBLE_ROOT/scripts/setup.sh"
 quarble_pick_arch
-quarble_build win32 OFF
-[ "$QUARBLE_ARCH" = win64 ] && quarble_build win64 ON
+# With its tests: the soak reads the program through the tests' poke.
+quarble_build "$QUARBLE_ARCH" ON
 
 Q_EXE="$QUARBLE_RUN_BUILD/quarble.exe"
 Q_POKE="$QUARBLE_RUN_BUILD/tests/e2e_poke.exe"
@@ -102,15 +102,43 @@ sample_when_due() {
   fi
 }
 
+# hang_check: fails the soak when the program has stopped: its window
+# takes no message within two seconds, or it used (almost) no CPU time in
+# two seconds, which a program that draws frame after frame always does.
+hang_check() {
+  q_running || return 0
+  local pid before after why=""
+  pid=$(q_program_pid 2>/dev/null) || return 0
+  before=$(quarble_cpu_seconds "$pid")
+  q_poke answers || why="its window answers no message"
+  sleep 2
+  after=$(quarble_cpu_seconds "$pid")
+  if [ -z "$why" ] && [ -n "$before" ] && [ -n "$after" ] &&
+     awk -v a="$before" -v b="$after" 'BEGIN { exit !(b - a < 0.1) }'; then
+    why="it used $(awk -v a="$before" -v b="$after" 'BEGIN { printf "%.2f", b - a }') s of CPU time in 2 s"
+  fi
+  [ -z "$why" ] && return 0
+  echo "hang: the program stopped drawing or answering ($why); caption '$(q_caption)'; seed $seed"
+  echo "at the hang: $(memory)"
+  hangs=1
+  return 1
+}
+
+# Ends the wait for a benchmark too when the program has hung (then hangs=1).
 new_result() {
   sample_when_due
   q_running || return 0
+  if [ $SECONDS -ge $next_hang_check ]; then
+    next_hang_check=$((SECONDS + 15))
+    hang_check || return 0
+  fi
   [ "$(results_in_output)" -gt "$1" ]
 }
 
 settings=$(env | grep -E '^(GALLIUM_DRIVER|DRAW_USE_LLVM|LP_[A-Z_]+|MALLOC_[A-Z_]+|GLIBC_TUNABLES)=' | sort | tr '\n' ' ')
 echo "soak: $duration s, driver $driver, $QUARBLE_ARCH build, seed $seed, settings: ${settings:-none}"
 crashes=0
+hangs=0
 finished_earlier=0 # results of processes that crashed
 q_start -q
 sleep 5
@@ -118,6 +146,7 @@ start_memory=$(memory)
 echo "start: $start_memory"
 end_time=$((SECONDS + duration))
 next_sample=$((SECONDS + 60))
+next_hang_check=$((SECONDS + 15))
 while [ $SECONDS -lt $end_time ]; do
   sample_when_due
   if [ $((RANDOM % 4)) = 0 ]; then
@@ -128,12 +157,14 @@ while [ $SECONDS -lt $end_time ]; do
     q_type b || true
     q_poll $((end_time - SECONDS)) new_result "$before" ||
       echo "a short benchmark was still running at the end" >&2
+    [ "$hangs" = 0 ] || break
     q_type ' ' || true
   else
     random_keys 200
     q_focus || true
     xdotool type --delay 15 -- "$typed" || true
   fi
+  hang_check || break
   if ! q_running; then
     crashes=$((crashes + 1))
     finished_earlier=$((finished_earlier + $(results_in_output)))
@@ -144,11 +175,16 @@ done
 end_memory=$(memory)
 benchmarks=$((finished_earlier + $(results_in_output)))
 renderer=$(tr -d '\r' <"$Q_OUT" | sed -n 's/^# renderer: \([^|]*\) |.*/\1/p' | tail -n 1)
-q_key Escape || true
-q_wait_exit
-echo "soak: ${duration} s, driver $driver${renderer:+ ($renderer)}, crashes: $crashes, benchmarks finished: $benchmarks"
+[ "$hangs" = 0 ] && q_key Escape || true
+[ "$hangs" = 0 ] && q_wait_exit
+echo "soak: ${duration} s, driver $driver${renderer:+ ($renderer)}, seed $seed, crashes: $crashes," \
+     "hangs: $hangs, benchmarks finished: $benchmarks"
 echo "start: $start_memory"
 echo "end:   $end_memory"
+if [ "$hangs" != 0 ]; then
+  echo "failed: the program hung (seed $seed repeats the keys)"
+  exit 1
+fi
 if [ "$Q_RC" != 0 ]; then
   echo "exit code at the end: $Q_RC"
   exit 1

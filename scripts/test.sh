@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # test.sh [--native] [ctest arguments]
-# Installs what is missing, builds both programs, and runs every test on a
+# Installs what is missing, builds the programs, and runs every test on a
 # private X display: the native tests first (seconds), then the Windows
-# program's under Wine, and where this kernel runs no 32-bit code the 32-bit
-# program's in an emulated machine (scripts/test-win32-vm.sh; tens of
-# minutes the first time). Extra arguments go to both ctest runs (for
-# example -R Mesh) and leave the emulated run out. --native: only the
-# native program and its tests, and only what they need installed (no
-# cross compilers, no Wine, no emulator).
+# programs' under Wine. Where this kernel runs 32-bit code: the 32-bit
+# program's under 32-bit Wine, then the 64-bit program's (the zip ships it
+# too) under 64-bit Wine. Where it runs none (or QUARBLE_ARCH=win64 says to
+# act so): the 64-bit program's under 64-bit Wine, and the 32-bit program's
+# in an emulated machine (scripts/test-win32-vm.sh; tens of minutes the
+# first time). Extra arguments go to every ctest run (for example -R Mesh)
+# and leave the emulated run out. --native: only the native program and its
+# tests, and only what they need installed (no cross compilers, no Wine, no
+# emulator).
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 
@@ -35,27 +38,40 @@ fi
 echo "building the 32-bit program and its tests" >&2
 quarble_build win32 ON
 if [ "$QUARBLE_ARCH" = win64 ]; then
-  echo "this kernel runs no 32-bit code: tests run the 64-bit build here," \
-       "and the 32-bit build's in an emulated i686 machine" >&2
-  quarble_build win64 ON
+  echo "tests run the 64-bit build under 64-bit Wine here, and the 32-bit build's" \
+       "in an emulated i686 machine ($(quarble_runs_win32 && echo "QUARBLE_ARCH=win64" ||
+       quarble_why_no_win32))" >&2
 fi
+echo "building the 64-bit program and its tests" >&2
+quarble_build win64 ON
 
 quarble_trap_exit
 quarble_private_display
-quarble_start_wine
 
 status=0
 echo "native tests" >&2
 cd "$QUARBLE_BUILD/linux"
 quarble_run_child ctest --output-on-failure -j 2 --no-tests=ignore "$@" || status=$?
-echo "tests of the Windows program, under Wine" >&2
-cd "$QUARBLE_RUN_BUILD"
-quarble_run_child ctest --output-on-failure -j 2 "$@" || status=$?
+
+# windows_tests ARCH: the tests of the ARCH build under its own Wine.
+windows_tests() {
+  quarble_use_arch "$1"
+  quarble_start_wine || { status=1; return; }
+  echo "tests of the $([ "$1" = win32 ] && echo 32 || echo 64)-bit Windows program, under" \
+       "$([ "$1" = win32 ] && echo 32 || echo 64)-bit Wine" >&2
+  cd "$QUARBLE_RUN_BUILD"
+  quarble_run_child ctest --output-on-failure -j 2 "$@" || status=$?
+}
+picked=$QUARBLE_ARCH
+if [ "$picked" = win32 ]; then
+  windows_tests win32 "$@"
+fi
+windows_tests win64 "$@"
 
 # The 32-bit program itself, where this kernel cannot run it: in an emulated
 # i686 machine (QUARBLE_WIN32_VM=off leaves it out). A run that could not be
 # done says so loudly but fails nothing: the tests above did run.
-if [ "$QUARBLE_ARCH" = win64 ] && [ $# -eq 0 ]; then
+if [ "$picked" = win64 ] && [ $# -eq 0 ]; then
   vm_status=0
   if [ "${QUARBLE_WIN32_VM:-on}" = off ]; then
     vm_status=off

@@ -5,6 +5,7 @@
 
 #include "bench/heap_behaviour.h"
 #include "state/demo_state.h"
+#include "state/gl_api.h"
 #include "state/shell.h"
 #include "win32/gl_binding.h"
 #include "win32/main_window.h"
@@ -69,6 +70,8 @@ void ShellEndFrame(int swap)
 {
     if (swap)
         SwapBuffers(demo.shell.paintDc);
+    else
+        glFlush();  // front-buffer work must reach the window, and not pile up unsubmitted
     EndPaint(demo.shell.mainWindow, &framePaint);
     demo.shell.paintDc = nullptr;
 }

@@ -418,6 +418,29 @@ case_key_flood() {
   quit_with_escape
 }
 
+# Single buffering: every frame goes to the front buffer, and must still
+# reach the window, frame after frame, without the GL's unsent work piling
+# up in the process (which took a 32-bit process to its whole address space
+# within seconds, and froze the picture).
+case_single_buffer() {
+  q_start -q
+  sleep 1
+  q_type D
+  sleep 1
+  local before after a b
+  before=$(q_rss)
+  sleep 4
+  after=$(q_rss)
+  echo "resident memory single-buffered: $before KiB, 4 s later $after KiB"
+  [ $((after - before)) -le 32768 ] || q_fail "memory grew by $((after - before)) KiB in 4 s of single-buffered frames"
+  a=$(shot d1); sleep 0.5; b=$(shot d2)
+  same_picture "$a" "$b" && q_fail "the window stopped changing after D"
+  q_type d
+  a=$(shot e1); sleep 0.5; b=$(shot e2)
+  same_picture "$a" "$b" && q_fail "the window stopped changing after d"
+  quit_with_escape
+}
+
 case_resize_and_minimize() {
   q_start -q
   q_poke client 300 0

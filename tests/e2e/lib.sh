@@ -176,10 +176,22 @@ q_program_pid() {
 
 # q_memory [FIELD]: the program's resident memory split by owner (see
 # scripts/smaps-split.py), or one field of it in KiB ("windows": the
-# Windows side, the program's own heaps and data).
+# Windows side, the program's own heaps and data). Under Wine the Windows
+# side is what the process itself reports committed (the poke's regions),
+# which holds for a 32-bit process too, where address alone cannot tell it
+# from the GL's memory.
 q_memory() {
-  local pid
+  local pid regions=()
   pid=$(q_program_pid) || return 1
+  if ! q_native; then
+    # Bounded: Wine asks the program's process itself, which may be stuck.
+    timeout 20 "$QUARBLE_WINE" "$Q_POKE" regions </dev/null 2>/dev/null | tr -d '\r' >"$Q_TMP/regions"
+    [ -s "$Q_TMP/regions" ] || {
+      echo "q_memory: the program's committed regions could not be read" >&2
+      return 1
+    }
+    regions=(--windows-regions "$Q_TMP/regions")
+  fi
   /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/../../scripts/smaps-split.py" \
-    ${1:+--field "$1"} "$pid"
+    ${1:+--field "$1"} ${regions[@]+"${regions[@]}"} "$pid"
 }

@@ -1,5 +1,7 @@
 // poke: what a user's other tools could do to the program's window from
-// outside its process: read its caption and place, minimize, restore, size.
+// outside its process: read its caption and place, minimize, restore, size,
+// ask whether it answers, and list the memory its process has committed on
+// the Windows side.
 #include <windows.h>
 
 #include <cstdio>
@@ -33,6 +35,43 @@ static int SetClient(HWND window, int width, int height)
     return 0;
 }
 
+// Every committed region of the window's process, one "start-end" line each
+// in hexadecimal (end exclusive). This is the Windows side's own account of
+// its memory: what the GL's Unix libraries map for themselves is never a
+// committed view, wherever in the address space it lands.
+static int PrintCommittedRegions(HWND window)
+{
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, processId);
+    if (!process)
+        return 4;
+    SYSTEM_INFO system;
+    GetSystemInfo(&system);
+    const char* address = static_cast<const char*>(system.lpMinimumApplicationAddress);
+    const char* last = static_cast<const char*>(system.lpMaximumApplicationAddress);
+    MEMORY_BASIC_INFORMATION region;
+    while (address <= last && VirtualQueryEx(process, address, &region, sizeof region) == sizeof region) {
+        const char* start = static_cast<const char*>(region.BaseAddress);
+        const char* end = start + region.RegionSize;
+        if (region.State == MEM_COMMIT)
+            printf("%llx-%llx\n", (unsigned long long)(ULONG_PTR)start, (unsigned long long)(ULONG_PTR)end);
+        if (end <= address)
+            break;
+        address = end;
+    }
+    CloseHandle(process);
+    return 0;
+}
+
+// Whether the window's thread takes a message within two seconds: a program
+// whose loop has stopped keeps its caption but answers nothing.
+static int Answers(HWND window)
+{
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &result) ? 0 : 5;
+}
+
 int main(int argc, char** argv)
 {
     if (argc < 2)
@@ -53,6 +92,10 @@ int main(int argc, char** argv)
         return ShowWindow(window, SW_MINIMIZE), 0;
     if (strcmp(command, "restore") == 0)
         return ShowWindow(window, SW_RESTORE), 0;
+    if (strcmp(command, "answers") == 0)
+        return Answers(window);
+    if (strcmp(command, "regions") == 0)
+        return PrintCommittedRegions(window);
     if (strcmp(command, "client") == 0 && argc == 4)
         return SetClient(window, atoi(argv[2]), atoi(argv[3]));
     return 2;

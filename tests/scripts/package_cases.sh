@@ -48,10 +48,11 @@ version() {
 expect_result_line() {
   local exe=$1 version=$2
   shift 2
-  # glibc's heap trimming raised: the same frames several times faster on
-  # Mesa's software GL, so that the 500 timed frames take seconds, not minutes.
-  MALLOC_TRIM_THRESHOLD_=1073741824 MALLOC_TOP_PAD_=67108864 QUARBLE_SHOTS="$tmp/shots" \
-    "$root/scripts/headless-run.sh" "$exe" "$@" >"$tmp/run.txt" 2>&1 ||
+  # The heap as the run command sets it: under 64-bit Wine glibc's trimming
+  # raised, the same frames several times faster on Mesa's software GL, so
+  # that the 500 timed frames take seconds, not minutes.
+  ( quarble_pin_heap
+    QUARBLE_SHOTS="$tmp/shots" "$root/scripts/headless-run.sh" "$exe" "$@" ) >"$tmp/run.txt" 2>&1 ||
     fail "$exe $*: $(cat "$tmp/run.txt")"
   tr -d '\r' <"$tmp/run.txt" >"$tmp/lines.txt"
   grep -Eq "^  # renderer: .* \| quarble: ${version//./\\.} \| commit: ([0-9a-f]+|unknown) \| build type: Release" \

@@ -145,6 +145,36 @@ case_run_without_result() {
   expect_clean "$tmp/err" "$servers"
 }
 
+# A program that cannot start: the run says so, with what it wrote to
+# standard error, and fails. Where 32-bit Wine runs the program, a heap top
+# pad that it cannot start with is named before the start and when it fails,
+# and left as the caller set it.
+case_failing_start() {
+  local exe rc expected
+  printf 'not a program\n' >"$tmp/broken.exe"
+  printf '#!/bin/sh\necho "cannot open display :99" >&2\nexit 3\n' >"$tmp/broken"
+  chmod +x "$tmp/broken"
+  while IFS='|' read -r exe expected; do
+    rc=0
+    "$root/scripts/headless-run.sh" "$exe" -q -b >"$tmp/out" 2>"$tmp/err" || rc=$?
+    [ "$rc" -ne 0 ] || fail "$exe: exit 0"
+    grep -q "^the program's window did not appear: it ended with exit code [1-9]" "$tmp/err" ||
+      fail "$exe: $(cat "$tmp/err")"
+    grep -q "^  | .*$expected" "$tmp/err" || fail "$exe: no standard error shown: $(cat "$tmp/err")"
+  done <<TABLE
+$tmp/broken|cannot open display :99
+$tmp/broken.exe|
+TABLE
+  [ "$QUARBLE_ARCH" = win32 ] || return 0
+  rc=0
+  MALLOC_TOP_PAD_=67108864 headless -q -b >"$tmp/out" 2>"$tmp/err" || rc=$?
+  [ "$rc" -eq 1 ] || fail "a top pad of 64 MiB: exit $rc: $(cat "$tmp/err")"
+  grep -q "^warning: a heap top pad of 67108864 bytes .* can stop 32-bit Wine from starting" "$tmp/err" ||
+    fail "no warning before the start: $(cat "$tmp/err")"
+  grep -q "^32-bit Wine could not start: .*67108864" "$tmp/err" ||
+    fail "no reason when it failed: $(cat "$tmp/err")"
+}
+
 # SIGTERM in the middle of a benchmark, as a service manager would stop it.
 case_stopped_mid_run() {
   local servers rc=0

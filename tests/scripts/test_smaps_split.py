@@ -10,6 +10,11 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 TOOL = os.path.join(HERE, "..", "..", "scripts", "smaps-split.py")
 SAMPLE = os.path.join(HERE, "smaps-sample.txt")
+# A 32-bit quarble.exe under 32-bit Wine, seconds into single-buffered frames
+# with a GL that piled up its unsent work (Rss lines only), and the regions
+# its Windows side reported committed at the same moment.
+SAMPLE_32 = os.path.join(HERE, "smaps-32bit.txt")
+REGIONS_32 = os.path.join(HERE, "smaps-32bit-regions.txt")
 
 
 def run(*args):
@@ -96,6 +101,49 @@ class OneMapping(TempFiles):
         path = self.write(text)
         code, out, _ = run("--field", "rss", path)
         self.assertEqual((code, int(out)), (0, 4 * sum(range(1, len(self.CASES) + 1))))
+
+
+class Regions(TempFiles):
+    """The Windows side told by the regions the process reports committed."""
+
+    def test_saved_32_bit_process(self):
+        # The GL's 339 MB of piled-up work lies in the low 4 GiB too; only
+        # the committed regions tell it from the program's 1.8 MB.
+        self.assertEqual(run("--windows-regions", REGIONS_32, SAMPLE_32), (
+            0, "rss 426640 KiB | windows 1788 | heap 3512 | anon 339372 (exec 32) | files 81968\n",
+            ""))
+
+    def test_32_bit_process_without_regions_is_refused(self):
+        code, out, err = run(SAMPLE_32)
+        self.assertEqual((code, out), (2, ""))
+        self.assertIn("32-bit process", err)
+
+    def test_a_mapping_counts_by_where_it_starts(self):
+        regions = self.write("10000-20000\n30000-40000\n")
+        for start, bucket in ((0x10000, "windows"), (0x1f000, "windows"), (0x20000, "anon"),
+                              (0x2f000, "anon"), (0x30000, "windows"), (0x40000, "anon"),
+                              (0x7f0000000000, "anon")):
+            with self.subTest(start=hex(start)):
+                header = "%x-%x rw-p 00000000 00:00 0" % (start, start + 0x1000)
+                code, out, _ = run("--field", "windows", "--windows-regions", regions,
+                                   self.write(mapping(header, 8)))
+                self.assertEqual((code, out), (0, "8\n" if bucket == "windows" else "0\n"))
+
+    def test_files_and_the_heap_stay_theirs_inside_regions(self):
+        regions = self.write("0-7f0000000000\n")
+        text = (mapping("400000-401000 r--p 00000000 fe:00 7 /work/b/win32/quarble.exe", 4) +
+                mapping("500000-600000 rw-p 00000000 00:00 0 [heap]", 8))
+        self.assertEqual(run("--windows-regions", regions, self.write(text)), (
+            0, "rss 12 KiB | windows 0 | heap 8 | anon 0 (exec 0) | files 4\n", ""))
+
+    def test_unusable_regions(self):
+        for name, text, message in (("empty", "", "no regions"),
+                                    ("not a region", "caption\n", "not a region"),
+                                    ("backwards", "20000-10000\n", "ends before it starts")):
+            with self.subTest(name):
+                code, out, err = run("--windows-regions", self.write(text), SAMPLE)
+                self.assertEqual((code, out), (2, ""))
+                self.assertIn(message, err)
 
 
 class Refused(TempFiles):
