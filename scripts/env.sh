@@ -133,12 +133,12 @@ quarble_wine_failure() {
   return 0
 }
 
-# quarble_tail_errors FILE: the last lines of a program's standard error,
-# for a run that failed.
+# quarble_tail_errors FILE [WHAT]: the last lines of a program's standard
+# error (or of WHAT), for a run that failed.
 quarble_tail_errors() {
   [ -s "$1" ] || return 0
-  echo "its last lines of standard error:" >&2
-  tr -d '\r' <"$1" | tail -n "${2:-15}" | sed 's/^/  | /' >&2
+  echo "its last lines of ${2:-standard error}:" >&2
+  tr -d '\r' <"$1" | tail -n 15 | sed 's/^/  | /' >&2
 }
 
 quarble_toolchain() {

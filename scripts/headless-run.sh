@@ -97,6 +97,8 @@ if [ -z "$window" ]; then
     wait "$pid"; rc=$?
     failed "the program's window did not appear: it ended with exit code $rc"
   fi
+  # Wine says some reasons (no such program, not a program) there.
+  quarble_tail_errors "$out" "standard output"
   echo "exit code: $rc"
   pid=""
   exit 1
