@@ -16,17 +16,18 @@
 #                    process and the main thread apart)
 #   --call-graph M   perf's call chains: fp (default), dwarf or none
 #   --frequency HZ   samples per second and thread (default 999)
-#   --default-heap   leave glibc's heap settings alone (by default they are
-#                    raised, as the measurements here are made:
-#                    MALLOC_TRIM_THRESHOLD_=1073741824 MALLOC_TOP_PAD_=67108864)
+#   --default-heap   leave glibc's heap settings alone (by default, under
+#                    64-bit Wine, they are raised, as the measurements here
+#                    are made: MALLOC_TRIM_THRESHOLD_=1073741824
+#                    MALLOC_TOP_PAD_=67108864; 32-bit Wine keeps them)
 #   --top N          functions in the flat profile (default 30)
 #
 # PROGRAM.exe is a path, or one relative to the build folder of the
-# architecture that runs here ($QUARBLE_BUILD/win64), e.g.
+# architecture that runs here ($QUARBLE_BUILD/win32 or win64), e.g.
 #   scripts/perf-wine.sh --seconds 15 -- bare_loop/quarble_bare.exe -ab
 #   scripts/perf-wine.sh -- quarble.exe -q -B
 # Build it first (source scripts/env.sh; quarble_pick_arch; quarble_build
-# win64 OFF). The script starts a private X display and Wine server, the
+# $QUARBLE_ARCH OFF). The script starts a private X display and Wine server, the
 # program with the heap settings above, waits the warm-up, finds the Windows
 # process (the Wine process that maps the .exe), snapshots its memory map,
 # samples it with `perf record -e cpu-clock -F HZ -g -p PID` (or -t for the
@@ -125,10 +126,12 @@ stop_program() {
 }
 quarble_trap_exit
 
-if [ "$heap" = raised ]; then
+if [ "$heap" = raised ] && [ "$QUARBLE_ARCH" = win64 ]; then
   export MALLOC_TRIM_THRESHOLD_=1073741824 MALLOC_TOP_PAD_=67108864
   heap_note="MALLOC_TRIM_THRESHOLD_=1073741824 MALLOC_TOP_PAD_=67108864"
 else
+  # 32-bit Wine may not start with that top pad, and its figures do not
+  # move with the heap: it keeps the defaults.
   heap_note="glibc defaults${MALLOC_TRIM_THRESHOLD_:+ (MALLOC_TRIM_THRESHOLD_=$MALLOC_TRIM_THRESHOLD_)}${MALLOC_TOP_PAD_:+ (MALLOC_TOP_PAD_=$MALLOC_TOP_PAD_)}"
 fi
 

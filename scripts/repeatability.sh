@@ -20,14 +20,19 @@
 #            process, the second with every shader compiled (default 3 rounds)
 #   drivers  the short benchmark in the small window natively with llvmpipe
 #            and softpipe (default 3 rounds)
+#   builds   the short benchmark in the small window from the same sources
+#            three ways: natively, the 64-bit build under 64-bit Wine and the
+#            32-bit build under 32-bit Wine (where this kernel runs 32-bit
+#            code), each beside its bare loop, and each again with no
+#            rasterizer thread (default 3 rounds)
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 
 set_name=${1:-}
 case "$set_name" in
   targets | floor) rounds=${2:-5} ;;
-  causes | drivers) rounds=${2:-3} ;;
-  *) echo "usage: repeatability.sh targets|floor|causes|drivers [ROUNDS]" >&2; exit 2 ;;
+  causes | drivers | builds) rounds=${2:-3} ;;
+  *) echo "usage: repeatability.sh targets|floor|causes|drivers|builds [ROUNDS]" >&2; exit 2 ;;
 esac
 [[ "$rounds" =~ ^[1-9][0-9]?$ ]] || { echo "ROUNDS: 1 to 99" >&2; exit 2; }
 out=${QUARBLE_REPEAT_OUT:-$QUARBLE_BUILD/repeatability}
@@ -69,6 +74,43 @@ bare() {
         printf "%s Display List (TriStrips)\n%s Vertex Array (Triangles)\n", d, v
         printf "%s SphereMap DL (TriStrips) 4 Lights\n", s
       }' | "$QUARBLE_ROOT/scripts/results.py" record --label "bare loop" --start "$start" \
+        --load-before "$before" --load-after "$(quarble_load_now)" >>"$saved"
+  )
+}
+
+# bare_of ARCH [ENV=VALUE...]: the bare loop of one build (linux, win64,
+# win32) in the small window, its heap as the run command sets it, saved as
+# a run of its own labelled "bare loop (ARCH)".
+bare_of() {
+  local arch=$1
+  shift
+  echo "bare loop ($arch${*:+, $*})" >&2
+  (
+    quarble_trap_exit
+    quarble_private_display 2>/dev/null
+    local program=("$QUARBLE_BUILD/linux/bare_loop/quarble_bare") heap=pinned
+    if [ "$arch" != linux ]; then
+      quarble_use_arch "$arch"
+      quarble_start_wine
+      quarble_pin_heap
+      program=("$QUARBLE_WINE" "$QUARBLE_RUN_BUILD/bare_loop/quarble_bare.exe")
+      [ -n "${MALLOC_TOP_PAD_:-}" ] || heap=default
+    else
+      export MALLOC_TRIM_THRESHOLD_=1073741824 MALLOC_TOP_PAD_=67108864
+    fi
+    quarble_wait_quiet
+    start=$(date -u +%Y-%m-%dT%H:%M:%SZ)
+    before=$(quarble_load_now)
+    text=$(env "$@" "${program[@]}" </dev/null 2>/dev/null | tr -d '\r')
+    printf '%s\n' "$text" | awk -v build="$arch" -v heap="$heap" '
+      $1 == "client" { client = $2 "x" $3 }
+      $1 == "renderer" { sub(/^renderer /, ""); renderer = $0 }
+      $1 == "display_list" { d = $9 } $1 == "vertex_arrays" { v = $9 } $1 == "sphere_map" { s = $9 }
+      END {
+        printf "# renderer: %s | client: %s | build: %s bare loop | heap: %s\n", renderer, client, build, heap
+        printf "%s Display List (TriStrips)\n%s Vertex Array (Triangles)\n", d, v
+        printf "%s SphereMap DL (TriStrips) 4 Lights\n", s
+      }' | "$QUARBLE_ROOT/scripts/results.py" record --label "bare loop ($arch${*:+, $*})" --start "$start" \
         --load-before "$before" --load-after "$(quarble_load_now)" >>"$saved"
   )
 }
@@ -124,6 +166,11 @@ twice() {
 quarble_pick_arch
 quarble_build_native >/dev/null
 quarble_build_program >/dev/null
+if [ "$set_name" = builds ]; then
+  quarble_build win64 "$(sed -n 's/^QUARBLE_TESTS:BOOL=//p' "$QUARBLE_BUILD/win64/CMakeCache.txt" 2>/dev/null || echo OFF)" >/dev/null
+  builds=(linux win64)
+  quarble_runs_win32 && builds+=(win32)
+fi
 echo "$(date -u '+%Y-%m-%d %H:%M UTC'): $set_name, $rounds rounds, saved to $saved" >&2
 
 for round in $(seq 1 "$rounds"); do
@@ -146,6 +193,17 @@ for round in $(seq 1 "$rounds"); do
       one llvmpipe -- --native --driver llvmpipe -q -b
       one "llvmpipe, 1 thread" LP_NUM_THREADS=1 -- --native --driver llvmpipe -q -b
       one softpipe -- --native --driver softpipe -q -b ;;
+    builds)
+      for arch in "${builds[@]}"; do
+        if [ "$arch" = linux ]; then
+          one "native" -- --native -q -b
+          one "native, no rasterizer thread" LP_NUM_THREADS=0 -- --native -q -b
+        else
+          one "$arch Wine" QUARBLE_ARCH="$arch" -- -q -b
+          one "$arch Wine, no rasterizer thread" QUARBLE_ARCH="$arch" LP_NUM_THREADS=0 -- -q -b
+        fi
+        bare_of "$arch"
+      done ;;
   esac
 done
 

@@ -18,7 +18,8 @@
 # new state combination and the one LLVM context it compiles them all in),
 # not freed blocks glibc holds on to, nor the rasterizer threads' arenas.
 # The generated code itself stays at a few MiB.
-# SOAK_SEED=N repeats a run's keys.
+# SOAK_SEED=N repeats a run's keys; SOAK_KEYS=TEXT draws them from TEXT's
+# characters only (to narrow a fault down to some keys).
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 
@@ -70,14 +71,15 @@ QUARBLE_EXIT_HOOK=q_cleanup
 quarble_private_display
 quarble_start_wine
 
-keys='+-bB RVTWKGuqQ19AcCdDfFiIkKlLmMnNsStTUvVwWxXyY*!?'
+keys=${SOAK_KEYS:-'+-bB RVTWKGuqQ19AcCdDfFiIkKlLmMnNsStTUvVwWxXyY*!?'}
 high=(é ü ß ñ ø å æ ç)
+[ -n "${SOAK_KEYS:-}" ] && high=()
 # random_keys N: N random keys into $typed.
 random_keys() {
   local i
   typed=""
   for ((i = 0; i < $1; i++)); do
-    if [ $((RANDOM % 10)) = 0 ]; then typed+=${high[$((RANDOM % ${#high[@]}))]}
+    if [ ${#high[@]} -gt 0 ] && [ $((RANDOM % 10)) = 0 ]; then typed+=${high[$((RANDOM % ${#high[@]}))]}
     else typed+=${keys:$((RANDOM % ${#keys})):1}; fi
   done
 }
@@ -136,7 +138,7 @@ new_result() {
 }
 
 settings=$(env | grep -E '^(GALLIUM_DRIVER|DRAW_USE_LLVM|LP_[A-Z_]+|MALLOC_[A-Z_]+|GLIBC_TUNABLES)=' | sort | tr '\n' ' ')
-echo "soak: $duration s, driver $driver, $QUARBLE_ARCH build, seed $seed, settings: ${settings:-none}"
+echo "soak: $duration s, driver $driver, $QUARBLE_ARCH build, seed $seed, keys: ${SOAK_KEYS:-all}, settings: ${settings:-none}"
 crashes=0
 hangs=0
 finished_earlier=0 # results of processes that crashed
@@ -172,7 +174,7 @@ while [ $SECONDS -lt $end_time ]; do
     q_start -q
   fi
 done
-end_memory=$(memory)
+if [ "$hangs" = 0 ]; then end_memory=$(memory); else end_memory="(see at the hang)"; fi
 benchmarks=$((finished_earlier + $(results_in_output)))
 renderer=$(tr -d '\r' <"$Q_OUT" | sed -n 's/^# renderer: \([^|]*\) |.*/\1/p' | tail -n 1)
 [ "$hangs" = 0 ] && q_key Escape || true

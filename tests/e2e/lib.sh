@@ -17,6 +17,8 @@ q_fail() {
 q_cleanup() {
   if [ -n "$Q_PID" ] && kill -0 "$Q_PID" 2>/dev/null; then
     kill "$Q_PID" 2>/dev/null
+    # A stopped program takes the signal only once it goes on.
+    kill -CONT "$Q_PID" 2>/dev/null
     wait "$Q_PID" 2>/dev/null
   fi
   rm -rf "$Q_TMP"
@@ -187,7 +189,8 @@ q_memory() {
     # Bounded: Wine asks the program's process itself, which may be stuck.
     timeout 20 "$QUARBLE_WINE" "$Q_POKE" regions </dev/null 2>/dev/null | tr -d '\r' >"$Q_TMP/regions"
     [ -s "$Q_TMP/regions" ] || {
-      echo "q_memory: the program's committed regions could not be read" >&2
+      echo "rss $(q_rss) KiB, vmsize $(awk '/^VmSize:/ {print $2}' "/proc/$pid/status") KiB" \
+           "(not split: the program's committed regions could not be read)" >&2
       return 1
     }
     regions=(--windows-regions "$Q_TMP/regions")
