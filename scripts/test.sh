@@ -55,10 +55,12 @@ quarble_run_child ctest --output-on-failure -j 2 --no-tests=ignore "$@" || statu
 
 # windows_tests ARCH: the tests of the ARCH build under its own Wine.
 windows_tests() {
+  local bits=64
+  [ "$1" = win32 ] && bits=32
   quarble_use_arch "$1"
+  shift
   quarble_start_wine || { status=1; return; }
-  echo "tests of the $([ "$1" = win32 ] && echo 32 || echo 64)-bit Windows program, under" \
-       "$([ "$1" = win32 ] && echo 32 || echo 64)-bit Wine" >&2
+  echo "tests of the $bits-bit Windows program, under $bits-bit Wine" >&2
   cd "$QUARBLE_RUN_BUILD"
   quarble_run_child ctest --output-on-failure -j 2 "$@" || status=$?
 }
