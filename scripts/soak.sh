@@ -19,7 +19,9 @@
 # not freed blocks glibc holds on to, nor the rasterizer threads' arenas.
 # The generated code itself stays at a few MiB.
 # SOAK_SEED=N repeats a run's keys; SOAK_KEYS=TEXT draws them from TEXT's
-# characters only (to narrow a fault down to some keys).
+# characters only (to narrow a fault down to some keys; never 'a', which
+# would stop the animation). A program that stops answering its window or
+# using CPU time is a hang: the soak fails and says so, with the seed.
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 
@@ -74,6 +76,9 @@ quarble_start_wine
 keys=${SOAK_KEYS:-'+-bB RVTWKGuqQ19AcCdDfFiIkKlLmMnNsStTUvVwWxXyY*!?'}
 high=(é ü ß ñ ø å æ ç)
 [ -n "${SOAK_KEYS:-}" ] && high=()
+# Never 'a': a program that draws nothing must be a hang, never a choice.
+keys=${keys//a/}
+[ -n "$keys" ] || usage "SOAK_KEYS has no key the soak can press"
 # random_keys N: N random keys into $typed.
 random_keys() {
   local i
