@@ -10,14 +10,14 @@
 # which generates no code, to compare with the default llvmpipe.
 #
 # What the figures show (README, "Soak"): the Windows side, the program's
-# own memory, stays flat. With llvmpipe the Unix brk heap grows by hundreds
-# of MiB, fast at first and slower later; with softpipe (about 200 MiB from
-# the start) by under 20 MiB. glibc's own account of that heap (malloc_info)
-# finds it nearly all in use and in the main arena, the drawing thread's:
-# memory the driver keeps (most likely llvmpipe's shader variants for each
-# new state combination and the one LLVM context it compiles them all in),
-# not freed blocks glibc holds on to, nor the rasterizer threads' arenas.
-# The generated code itself stays at a few MiB.
+# own memory, stays flat. With llvmpipe the GL's memory grows by well over
+# a hundred MiB, fast at first and slower later (under 64-bit Wine in the
+# Unix brk heap, under 32-bit Wine in mmap'd memory, the brk heap having
+# little room there); with softpipe by under 20 MiB. glibc's own account of
+# that heap (malloc_info) finds it nearly all in use and in the main arena,
+# the drawing thread's: memory the driver keeps, not freed blocks glibc
+# holds on to, nor the rasterizer threads' arenas. The generated code
+# itself stays at a few MiB.
 # SOAK_SEED=N repeats a run's keys; SOAK_KEYS=TEXT draws them from TEXT's
 # characters only (to narrow a fault down to some keys; never 'a', which
 # would stop the animation). A program that stops answering its window or
