@@ -395,13 +395,22 @@ TEST_F(BenchmarkTest, ResultsAreWrittenToStandardOutputWhenThereIsOne)
                          " | commit: " + kQuarbleCommit + " | build type: " +
                          kQuarbleBuildType + " | heap: " + ShellHeapBehaviour() + "\n";
     EXPECT_NE(std::string::npos, header.find("llvmpipe")) << header;
-    EXPECT_EQ(header + "12.1 Quarble Marks (M Tri/Sec)\n", shortRun);
-    EXPECT_EQ(header +
-              "Quarble Marks (M Tri/Sec)\n"
-              "12.1 Display List (TriStrips)\n"
-              "15.1 Vertex Array (Triangles)\n"
-              "6.05 SphereMap DL (TriStrips) 4 Lights\n",
-              longRun);
+    // The result lines come first and as they always were; what follows
+    // (the frame record) is all comment lines that readers of them skip.
+    std::string shortLines = header + "12.1 Quarble Marks (M Tri/Sec)\n";
+    std::string longLines = header +
+                            "Quarble Marks (M Tri/Sec)\n"
+                            "12.1 Display List (TriStrips)\n"
+                            "15.1 Vertex Array (Triangles)\n"
+                            "6.05 SphereMap DL (TriStrips) 4 Lights\n";
+    EXPECT_EQ(shortLines, shortRun.substr(0, shortLines.size()));
+    EXPECT_EQ(longLines, longRun.substr(0, longLines.size()));
+    for (const std::string* rest : {&shortRun, &longRun}) {
+        size_t start = rest == &shortRun ? shortLines.size() : longLines.size();
+        EXPECT_LT(start, rest->size()) << "no frame record after the results";
+        for (size_t at = start; at < rest->size(); at = rest->find('\n', at) + 1)
+            EXPECT_EQ('#', (*rest)[at]) << rest->substr(at, 60);
+    }
     EXPECT_EQ("", withoutOutput) << "nothing reached the pipe without a standard output";
     EXPECT_EQ("12.1 Quarble Marks (M Tri/Sec)", Caption());
 }
