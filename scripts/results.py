@@ -6,6 +6,10 @@
   results.py summary FILE...
       the runs grouped by their conditions; per group and phase: runs,
       median, minimum, maximum and spread, and whether the group is reliable
+  results.py frames FILE...
+      where the scatter of the runs sits: per phase and run, the median frame
+      time of each fifth of the run, the p90 and the 1 % low, beside the
+      figure; and what share of the runs' spread a whole-run shift explains
   results.py compare [--figure specified|median-frame] A.jsonl B.jsonl
       per phase, B's median over A's with a 95 % interval, and a verdict;
       the specified figure (frames over the phase's time) unless told to
@@ -399,6 +403,55 @@ def summary(args):
     return 0
 
 
+FIFTHS = 5
+
+
+def frames_report(args):
+    runs = load_runs(args.files)
+    if not runs:
+        print("no runs", file=sys.stderr)
+        return 1
+    shown = 0
+    for phase in phases_of(runs):
+        rows = []
+        for number, run in enumerate(runs, 1):
+            record = (run.get("frames") or {}).get(phase)
+            if not isinstance(record, dict) or not record.get("times_us"):
+                continue
+            times = record["times_us"]
+            size = len(times) // FIFTHS
+            fifths = [statistics.median(times[k * size:(k + 1) * size]) / 1000.0
+                      for k in range(FIFTHS)] if size else []
+            rows.append((number, run["figures"].get(phase), record, fifths))
+        if not rows:
+            continue
+        shown += 1
+        print(f"{phase}: {len(rows)} runs with frame times")
+        print("  run  figure  median frame  median ms  by fifth of the run (median ms)"
+              "          p90 ms  1% low fps")
+        for number, figure, record, fifths in rows:
+            print(f"  {number:3d}  {figure:6.3g}  {record.get('median_frame') or 0:12.4g}"
+                  f"  {record.get('median_ms') or 0:9.3f}  "
+                  + " ".join(f"{m:6.2f}" for m in fifths)
+                  + f"  {record.get('p90_ms') or 0:8.2f}  {record.get('low1_fps') or 0:9.4g}")
+        medians = [record.get("median_ms") or 0 for _, _, record, _ in rows]
+        overall = statistics.median(medians)
+        # A run slow as a whole has every fifth slow alike: the spread of the
+        # runs' fifths around their own run's median against the spread of
+        # the run medians.
+        within = [abs(m - record.get("median_ms")) / record.get("median_ms")
+                  for _, _, record, fifths in rows for m in fifths if record.get("median_ms")]
+        if overall > 0 and within:
+            between = (max(medians) - min(medians)) / overall * 100
+            print(f"  run medians spread {between:.0f} %; a fifth of a run lies on average"
+                  f" {100 * statistics.mean(within):.1f} % from its own run's median")
+        print()
+    if not shown:
+        print("no run holds frame times (saved before the frame record?)", file=sys.stderr)
+        return 1
+    return 0
+
+
 def bootstrap_interval(a, b, rounds=BOOTSTRAP_ROUNDS, seed=1):
     """95 % interval of median(b) / median(a), resampling each side's runs."""
     chance = random.Random(seed)
@@ -501,6 +554,8 @@ def main():
     rec.add_argument("--display-cpu", default="", help="the X server's CPU seconds in the run")
     summ = commands.add_parser("summary")
     summ.add_argument("files", nargs="+")
+    frames = commands.add_parser("frames")
+    frames.add_argument("files", nargs="+")
     comp = commands.add_parser("compare")
     comp.add_argument("--figure", choices=("specified", "median-frame"), default="specified",
                       help="the figure compared: the specified one (default) or the median frame")
@@ -508,7 +563,8 @@ def main():
     comp.add_argument("b", metavar="B.jsonl")
     args = parser.parse_args()
     try:
-        return {"record": record, "summary": summary, "compare": compare}[args.command](args)
+        return {"record": record, "summary": summary, "compare": compare,
+                "frames": frames_report}[args.command](args)
     except OSError as error:
         print(f"results.py: {error}", file=sys.stderr)
         return 2

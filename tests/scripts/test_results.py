@@ -249,6 +249,26 @@ class FrameRecord(unittest.TestCase):
         self.assertIn("software renderer (llvmpipe): the GL draws with this machine's CPU",
                       done.stdout)
 
+    def test_frames_report_shows_each_fifth_of_each_run(self):
+        slow = frames_run(10.0, 9.0)
+        slow["frames"]["Quarble Marks (M Tri/Sec)"].update(
+            median_ms=20.0, times_us=[20000] * 8 + [30000, 30000])
+        quick = frames_run(12.0, 11.0)
+        quick["frames"]["Quarble Marks (M Tri/Sec)"].update(median_ms=10.0, times_us=[10000] * 10)
+        path = saved_file([json.dumps(slow), json.dumps(quick)])
+        done = run_script("results.py", "frames", path)
+        os.unlink(path)
+        self.assertEqual(0, done.returncode, done.stderr)
+        rows = [line.split() for line in done.stdout.splitlines() if line.startswith("    ")]
+        self.assertEqual(["20.00"] * 4 + ["30.00"], rows[0][4:9])
+        self.assertEqual(["10.00"] * 5, rows[1][4:9])
+        self.assertIn("run medians spread 67 %; a fifth of a run lies on average 5.0 %",
+                      done.stdout)
+        old = saved_file([json.dumps(full_run())])
+        done = run_script("results.py", "frames", old)
+        os.unlink(old)
+        self.assertEqual(1, done.returncode)
+
     def test_software_renderers_and_others(self):
         cases = [("llvmpipe (LLVM 15.0.6, 256 bits)", "llvmpipe"), ("softpipe", "softpipe"),
                  ("Mesa X11 (swrast)", "swrast"), ("GDI Generic", "GDI Generic"),
