@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -689,6 +690,16 @@ std::string Joined(const std::vector<std::string>& lines)
     return text;
 }
 
+// The first count lines of a run's output: its header and results. What
+// follows must be the frame record, all of it comment lines.
+std::vector<std::string> ResultPart(const std::vector<std::string>& lines, size_t count)
+{
+    EXPECT_LT(count, lines.size()) << "no frame record after the results";
+    for (size_t i = count; i < lines.size(); ++i)
+        EXPECT_EQ("#", lines[i].substr(0, 1)) << lines[i];
+    return std::vector<std::string>(lines.begin(), lines.begin() + std::min(count, lines.size()));
+}
+
 // The captions after the title, in order, each once.
 std::vector<std::string> Progress(const std::vector<std::string>& seen)
 {
@@ -711,7 +722,7 @@ TEST(Program, ShortSwitchEndsWithTheScoreInTheCaptionAndOnStandardOutput)
     std::vector<std::string> progress = Progress(run.seen);
     ASSERT_EQ(2u, progress.size()) << Joined(run.seen);
     EXPECT_EQ("Counting ...", progress[0]);
-    std::vector<std::string> lines = Lines(run.Output());
+    std::vector<std::string> lines = ResultPart(Lines(run.Output()), 2);
     ASSERT_EQ(2u, lines.size()) << Joined(lines);
     EXPECT_TRUE(IsRunHeader(lines[0])) << lines[0];
     EXPECT_EQ(caption, lines[1]);
@@ -729,7 +740,7 @@ TEST(Program, LongSwitchEndsWithThreeFiguresInTheCaptionAndOnStandardOutput)
     std::vector<std::string> expected = {"DL TriStrips ...", "VA Triangles ...",
                                          "DL SphereMap 4 Lights ...", caption};
     EXPECT_EQ(expected, Progress(run.seen)) << Joined(run.seen);
-    std::vector<std::string> lines = Lines(run.Output());
+    std::vector<std::string> lines = ResultPart(Lines(run.Output()), 5);
     ASSERT_EQ(5u, lines.size()) << Joined(lines);
     EXPECT_TRUE(IsRunHeader(lines[0])) << lines[0];
     EXPECT_EQ("Quarble Marks (M Tri/Sec)", lines[1]);

@@ -128,6 +128,10 @@ using FrameRecordTest = MainWindowTest;
 
 const Tick kStartTick = 70000;
 
+// Room for a whole long run's record unread: the program does not wait for
+// a reader, so a smaller pipe would lose the end.
+const unsigned kRecordPipeBytes = 1u << 20;
+
 // The fine clock and the CPU times the tests move: user time runs at 8/10
 // and system time at 1/10 of the fine clock.
 long long fineNow = 0;
@@ -215,7 +219,7 @@ TEST_F(FrameRecordTest, AShortRunWritesItsDistributionAfterTheResult)
     int settled = 0;
     {
         // Checked once the output is back: a failure's message goes there too.
-        StandardOutputCapture output;
+        StandardOutputCapture output(kRecordPipeBytes);
         Press('b');
         SettleToMeasure();
         settled = demo.benchState;
@@ -260,7 +264,7 @@ TEST_F(FrameRecordTest, TimedFramesAllocateNothing)
     long during = -1;
     int settled = 0;
     {
-        StandardOutputCapture output;
+        StandardOutputCapture output(kRecordPipeBytes);
         Press('b');
         SettleToMeasure();
         settled = demo.benchState;
@@ -283,7 +287,7 @@ TEST_F(FrameRecordTest, ALongRunWritesEachPhaseInOrder)
     CreateWindowOfClientSize(200, 120);
     std::string text;
     {
-        StandardOutputCapture output;
+        StandardOutputCapture output(kRecordPipeBytes);
         Press('B');
         const int frames[] = {500, 500, 250};
         const long long frameMs[] = {10, 8, 20};
@@ -343,7 +347,7 @@ TEST_F(FrameRecordTest, FaultyClocksAreSaidAndNeverDivideByZero)
         int state = 0;
         {
             FakeTimes times;
-            StandardOutputCapture output;
+            StandardOutputCapture output(kRecordPipeBytes);
             Press('b');
             SettleToMeasure();
             for (int i = 1; i <= 500; ++i)
@@ -404,7 +408,7 @@ TEST_F(FrameRecordTest, ACutRunSaysWhatWasCutAndWritesNoDistribution)
         {
             // Checked once the output is back: a failure's message goes there too.
             FakeTimes times;
-            StandardOutputCapture output;
+            StandardOutputCapture output(kRecordPipeBytes);
             Press(c.run);
             Frame(10, 10 * kMs);
             for (int p = 0; p <= c.phase; ++p) {
