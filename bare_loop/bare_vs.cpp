@@ -7,7 +7,7 @@
 //
 // A configuration is a phase of the long benchmark (display_list,
 // vertex_arrays, sphere_map), set up as the benchmark sets it, and keys of
-// the program pressed after it (":KEYS", e.g. "display_list:l" for one more
+// the program pressed after it (":KEYS", e.g. "display_list:L" for one more
 // light). It prints
 //   vs config NAME fps FPS median_ms MS frames N
 // for each, then for each one after the first
