@@ -24,6 +24,8 @@
 //
 // The switches that hold the bare frame against the program's own each have
 // a file: "-ab" bare_ab.cpp, "-steps" bare_steps.cpp, "-check" bare_check.cpp.
+// "-vs A B [C]" (bare_vs.cpp) holds two or three of the program's own
+// configurations against each other in one process, frame by frame.
 #include "bare_loop.h"
 
 #include <cstdio>
@@ -70,8 +72,10 @@ static int ModeIs(const char* mode, const char* name)
     return mode && strcmp(mode, name) == 0;
 }
 
-int RunBareLoop(const char* mode, const char* count, int clientWidth, int clientHeight)
+int RunBareLoop(const char* mode, const char* const* words, int wordCount, int clientWidth,
+                int clientHeight)
 {
+    const char* count = wordCount > 0 ? words[0] : nullptr;
     bare.clientWidth = clientWidth;
     bare.clientHeight = clientHeight;
     CompileSphere();
@@ -83,6 +87,10 @@ int RunBareLoop(const char* mode, const char* count, int clientWidth, int client
     if (ModeIs(mode, "-w")) {
         SetPhaseState(kPhases[0]);
         return Settle() ? 0 : 1;
+    }
+    if (ModeIs(mode, "-vs")) {
+        PrepareProgramPath();
+        return CompareConfigurations(words, wordCount, kPhases, 3);
     }
     int (*run)(const Phase&) = RunPhase;
     if (ModeIs(mode, "-check"))

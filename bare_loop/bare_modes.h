@@ -18,4 +18,12 @@ void SetStepRounds(int rounds);
 // "-check": the same animation drawn by both, their pictures compared.
 int CheckSamePictures(const Phase& phase);
 
+// "-vs A B [C]": two or three configurations of the program's own frame,
+// each a phase name (display_list, vertex_arrays, sphere_map) with keys to
+// press after it (":KEYS"), drawn in turn frame by frame; prints each one's
+// rate and each one's ratio to the first with a 95 % interval. 0 when done,
+// 1 when the window closed, 2 for words that name no configuration.
+int CompareConfigurations(const char* const* words, int wordCount, const Phase* phases,
+                          int phaseCount);
+
 #endif

@@ -177,8 +177,15 @@ static const char* TakeWord(const char* text, char* word, int size)
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCommand)
 {
     char mode[32];
-    char count[32];
-    TakeWord(TakeWord(commandLine, mode, sizeof mode), count, sizeof count);
+    char words[3][48];
+    const char* wordList[3] = {words[0], words[1], words[2]};
+    const char* rest = TakeWord(commandLine, mode, sizeof mode);
+    int wordCount = 0;
+    for (int i = 0; i < 3; ++i) {
+        rest = TakeWord(rest, words[i], sizeof words[i]);
+        if (words[i][0])
+            wordCount = i + 1;
+    }
     QueryPerformanceFrequency(&frequency);
     if (!CreateBareWindow(instance) || !CreateContext()) {
         printf("error: no window or GL context\n");
@@ -188,7 +195,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
     UpdateWindow(bareWindow);
     RECT client;
     GetClientRect(bareWindow, &client);
-    int result = RunBareLoop(mode, count[0] ? count : nullptr, (int)(client.right - client.left),
+    int result = RunBareLoop(mode, wordList, wordCount, (int)(client.right - client.left),
                              (int)(client.bottom - client.top));
     Shutdown();
     return result;

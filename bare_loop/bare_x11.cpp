@@ -71,8 +71,8 @@ int main(int argc, char** argv)
         return 1;
     }
     WaitUntilMapped();
-    int result = RunBareLoop(full ? "" : mode, argc > 2 ? argv[2] : nullptr, demo.clientWidth,
-                             demo.clientHeight);
+    int result = RunBareLoop(full ? "" : mode, argc > 2 ? argv + 2 : nullptr,
+                             argc > 2 ? argc - 2 : 0, demo.clientWidth, demo.clientHeight);
     DestroyMainWindow();
     return result;
 }

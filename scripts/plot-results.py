@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""plot-results.py FILE... -o chart.png [--title TEXT]
+"""plot-results.py FILE... -o chart.png [--title TEXT] [--frames]
 
 Draws the runs saved by `run.sh --save` as a bar chart: one group of bars per
 benchmark phase, one bar per set of conditions (runs that differ in any
@@ -9,6 +9,12 @@ subtitle, what differs into the legend; a set of conditions whose figures
 are not to be trusted (wide spread, busy machine, one run) is marked
 unreliable in the legend, with the reason, and its bars are hatched.
 A damaged line is named on standard error and left out.
+
+With --frames it draws instead the frame record of the saved runs: one panel
+per phase, the time of every timed frame in order, one line per run, and
+each run's 1 % low (the mean time of its slowest 1 % of frames) as a dashed
+line in the run's colour. Runs saved without frame times are left out and
+counted.
 """
 import argparse
 import os
@@ -22,7 +28,7 @@ import matplotlib.pyplot as plt  # noqa: E402
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from results import (describe, group_runs, load_runs, phases_of, shared_and_differing,  # noqa: E402
-                     stats, unreliable_reasons)
+                     software_line, stats, unreliable_reasons)
 
 # Conditions too long or too plain to help a reader of the subtitle.
 SUBTITLE_LEFT_OUT = ("vendor", "switches", "label", "commit")
@@ -79,11 +85,64 @@ def draw(runs, output, title):
     figure.savefig(output, dpi=100)
 
 
+def frame_runs(runs, phase):
+    """(run, times in ms, 1 % low frame time in ms or None) of the runs with a whole record."""
+    found = []
+    for run in runs:
+        record = run.get("frames")
+        if not isinstance(record, dict) or not isinstance(record.get(phase), dict):
+            continue
+        times = record[phase].get("times_us")
+        if not isinstance(times, list) or not times:
+            continue
+        low = record[phase].get("low1_fps")
+        low_ms = 1000.0 / low if isinstance(low, (int, float)) and low > 0 else None
+        found.append((run, [t / 1000.0 for t in times], low_ms))
+    return found
+
+
+def draw_frames(runs, output, title):
+    phases = [phase for phase in phases_of(runs) if frame_runs(runs, phase)]
+    groups = group_runs(runs)
+    shared, differing = shared_and_differing(groups)
+    figure, panels = plt.subplots(len(phases), 1, figsize=(10.0, 2.2 + 2.6 * len(phases)),
+                                  squeeze=False)
+    colours = plt.rcParams["axes.prop_cycle"].by_key()["color"]
+    for panel, phase in zip(panels[:, 0], phases):
+        found = frame_runs(runs, phase)
+        for index, (run, times, low_ms) in enumerate(found):
+            colour = colours[index % len(colours)]
+            name = f"run {index + 1}"
+            if differing:
+                name += ": " + describe(dict((k, str(run.get(k, "unknown"))) for k in differing),
+                                        differing)
+            panel.plot(range(1, len(times) + 1), times, linewidth=0.7, color=colour,
+                       label=name)
+            if low_ms is not None:
+                panel.axhline(low_ms, color=colour, linestyle="--", linewidth=0.8)
+        panel.set_title(f"{phase}: {len(found)} runs; dashed: each run's 1 % low"
+                        " (mean time of its slowest 1 % of frames)", fontsize=9)
+        panel.set_ylabel("frame time, ms")
+        panel.set_ylim(bottom=0)
+        panel.margins(x=0.01)
+        panel.legend(fontsize=6, loc="upper right", ncol=2)
+    panels[-1, 0].set_xlabel("timed frame")
+    software = software_line(runs)
+    heading = title + ("\n" + "\n".join(textwrap.wrap(software, 140)) if software else "")
+    figure.suptitle(heading, fontsize=10)
+    figure.text(0.5, 0.005, subtitle(shared), ha="center", va="bottom", fontsize=6)
+    figure.tight_layout(rect=(0, 0.04, 1, 1))
+    figure.savefig(output, dpi=100)
+    return phases
+
+
 def main():
     parser = argparse.ArgumentParser(description="Bar chart of saved benchmark runs.")
     parser.add_argument("files", nargs="+", help="files written by run.sh --save")
     parser.add_argument("-o", "--output", required=True, help="the chart, a .png")
-    parser.add_argument("--title", default="Quarble Marks (M Tri/Sec)")
+    parser.add_argument("--title", default=None)
+    parser.add_argument("--frames", action="store_true",
+                        help="frame time over each run, per phase, from the frame record")
     args = parser.parse_args()
     try:
         runs = load_runs(args.files)
@@ -93,11 +152,16 @@ def main():
     if not runs:
         print("plot-results.py: no runs to draw", file=sys.stderr)
         return 1
+    if args.frames:
+        return main_frames(runs, args)
     try:
-        draw(runs, args.output, args.title)
+        draw(runs, args.output, args.title or "Quarble Marks (M Tri/Sec)")
     except OSError as error:
         print(f"plot-results.py: {error}", file=sys.stderr)
         return 2
+    software = software_line(runs)
+    if software:
+        print(software)
     groups = group_runs(runs)
     print(f"wrote {args.output}: {len(runs)} runs in {len(groups)} "
           f"{'group' if len(groups) == 1 else 'groups'} of conditions")
@@ -105,6 +169,28 @@ def main():
         reasons = unreliable_reasons(members)
         if reasons:
             print("unreliable: " + "; ".join(reasons))
+    return 0
+
+
+def main_frames(runs, args):
+    with_frames = [run for run in runs if any(frame_runs([run], phase)
+                                              for phase in phases_of([run]))]
+    if not with_frames:
+        print("plot-results.py: no run holds frame times (saved before the frame record?)",
+              file=sys.stderr)
+        return 1
+    try:
+        phases = draw_frames(with_frames, args.output, args.title or "Frame times per phase")
+    except OSError as error:
+        print(f"plot-results.py: {error}", file=sys.stderr)
+        return 2
+    software = software_line(with_frames)
+    if software:
+        print(software)
+    left_out = len(runs) - len(with_frames)
+    print(f"wrote {args.output}: frame times of {len(with_frames)} runs in {len(phases)} "
+          f"{'phase' if len(phases) == 1 else 'phases'}"
+          + (f"; {left_out} runs without frame times left out" if left_out else ""))
     return 0
 
 

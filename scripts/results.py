@@ -6,16 +6,25 @@
   results.py summary FILE...
       the runs grouped by their conditions; per group and phase: runs,
       median, minimum, maximum and spread, and whether the group is reliable
-  results.py compare A.jsonl B.jsonl
-      per phase, B's median over A's with a 95 % interval, and a verdict
+  results.py frames FILE...
+      where the scatter of the runs sits: per phase and run, the median frame
+      time of each fifth of the run, the p90 and the 1 % low, beside the
+      figure; and what share of the runs' spread a whole-run shift explains
+  results.py compare [--figure specified|median-frame] A.jsonl B.jsonl
+      per phase, B's median over A's with a 95 % interval, and a verdict;
+      the specified figure (frames over the phase's time) unless told to
+      compare the median-frame figure (the rate of each run's median frame)
 
 A saved run holds the run header's fields (renderer, vendor, GL version,
 client, spheres, build, the program's version, commit and build type, the
 heap behaviour), the machine (host, CPU, logical cores, memory, kernel,
 distribution, Wine's version), the environment variables that change the
 figures, the load average before and after, the CPU time of the process and
-of the X server during the run, start and end times, and the figure of each
-phase in M Tri/Sec.
+of the X server during the run, start and end times, the figure of each
+phase in M Tri/Sec and, from programs that write them, the phase's frame
+record: median frame time and the figure it implies, percentiles, the 1 %
+and 0.1 % low rates, CPU time per frame, notes on the clocks and every
+frame's time in microseconds.
 """
 import argparse
 import datetime
@@ -55,6 +64,89 @@ SPREAD_LIMIT = 5.0
 BOOTSTRAP_ROUNDS = 10000
 
 
+# What the renderer strings of software GLs hold, and the name to call each by.
+SOFTWARE_RENDERERS = (("llvmpipe", "llvmpipe"), ("softpipe", "softpipe"), ("swrast", "swrast"),
+                      ("software rasterizer", "swrast"), ("gdi generic", "GDI Generic"),
+                      ("swiftshader", "SwiftShader"), ("basic render driver", "Basic Render Driver"),
+                      ("lavapipe", "lavapipe"))
+SOFTWARE_MEANING = ("the GL draws with this machine's CPU, not a graphics card: the figures "
+                    "measure the CPU, its memory and the GL's own code, and say nothing of any "
+                    "graphics card")
+FRESH_NOTE = ("both sides are runs in fresh processes: this interval is the machine's "
+              "run-to-run scatter as much as any difference; a same-process comparison "
+              "(quarble_bare -vs, the two settings alternated frame by frame in one window) "
+              "gives a far tighter one")
+# The frame record's numbers in a saved run, from the program's "# frames" line.
+FRAME_FIELDS = {"frames": "frames", "median": "median_ms", "median frame": "median_frame",
+                "median rate": "median_fps", "p90": "p90_ms", "p99": "p99_ms", "max": "max_ms",
+                "1% low": "low1_fps", "0.1% low": "low01_fps"}
+NUMBER_AT_START = re.compile(r"^-?[0-9][0-9.e+-]*")
+CPU_PER_FRAME = re.compile(r"^user ([0-9.]+) ms, system ([0-9.]+) ms$")
+
+
+def software_renderer(renderer):
+    """The software GL a renderer string names, or None."""
+    text = (renderer or "").lower()
+    for pattern, name in SOFTWARE_RENDERERS:
+        if pattern in text:
+            return name
+    return None
+
+
+def comment_fields(line):
+    """A '# kind | name: value | ...' line as (kind, {name: value}, [unnamed parts])."""
+    parts = line[2:].split(" | ")
+    fields, rest = {}, []
+    for part in parts[1:]:
+        name, sep, value = part.partition(": ")
+        if sep:
+            fields[name] = value
+        else:
+            rest.append(part)
+    return parts[0], fields, rest
+
+
+def parse_frames(text):
+    """The frame record of a run's output: {phase: {...}}, and the cut-short lines."""
+    phases, cuts = {}, []
+    for raw in text.splitlines():
+        line = raw.rstrip("\r")
+        if line.startswith("# cut short"):
+            cuts.append(line[2:])
+            continue
+        if not line.startswith("# frame"):
+            continue
+        kind, fields, rest = comment_fields(line)
+        name = fields.get("phase")
+        if not name:
+            continue
+        phase = phases.setdefault(name, {})
+        if kind == "frames":
+            for label, key in FRAME_FIELDS.items():
+                match = NUMBER_AT_START.match(fields.get(label, ""))
+                phase[key] = float(match.group(0)) if match else None
+            if phase.get("frames") is not None:
+                phase["frames"] = int(phase["frames"])
+            match = CPU_PER_FRAME.match(fields.get("cpu per frame", ""))
+            phase["cpu_user_ms"] = float(match.group(1)) if match else None
+            phase["cpu_system_ms"] = float(match.group(2)) if match else None
+        elif kind == "frame notes":
+            phase.setdefault("notes", []).extend(
+                [part for part in line[2:].split(" | ")[2:]])
+        elif kind == "frame times us":
+            numbers = line.rpartition("|")[2].split()
+            phase.setdefault("times_us", []).extend(int(n) for n in numbers if n.isdigit())
+    # A phase whose times did not all arrive is no distribution.
+    for phase in phases.values():
+        frames = phase.get("frames")
+        if frames is not None and len(phase.get("times_us", [])) != frames:
+            phase.setdefault("notes", []).append(
+                f"{len(phase.get('times_us', []))} of {frames} frame times arrived")
+            phase.pop("times_us", None)
+    return {name: phase for name, phase in phases.items() if "frames" in phase
+            or "notes" in phase}, cuts
+
+
 def parse_header(line):
     """The run header's fields, from '# renderer: ... | ... | build: ...'."""
     fields = {}
@@ -70,8 +162,10 @@ def parse_run(text):
     header, figures = {}, {}
     for raw in text.splitlines():
         line = raw.rstrip("\r")
-        if line.startswith("# "):
+        if line.startswith("# renderer: "):
             header = parse_header(line)
+            continue
+        if line.startswith("#"):
             continue
         match = FIGURE.match(line)
         if match:
@@ -115,7 +209,8 @@ def number_or_none(text):
 
 
 def record(args):
-    header, figures = parse_run(sys.stdin.read())
+    text = sys.stdin.read()
+    header, figures = parse_run(text)
     if not figures:
         return 1
     now = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%dT%H:%M:%SZ")
@@ -134,6 +229,12 @@ def record(args):
     run["cpu_time"] = number_or_none(args.cpu_time)
     run["display_cpu_time"] = number_or_none(args.display_cpu)
     run["figures"] = figures
+    run["process"] = "fresh"
+    frames, cuts = parse_frames(text)
+    if frames:
+        run["frames"] = frames
+    if cuts:
+        run["cut"] = cuts
     print(json.dumps(run, sort_keys=False))
     return 0
 
@@ -169,6 +270,34 @@ def phases_of(runs):
             if name not in names:
                 names.append(name)
     return names
+
+
+def median_frame_values(runs, phase):
+    """The median-frame figures of a phase, from the runs that carry one."""
+    values = []
+    for run in runs:
+        record = run.get("frames")
+        if isinstance(record, dict) and isinstance(record.get(phase), dict):
+            value = record[phase].get("median_frame")
+            if isinstance(value, (int, float)) and value > 0:
+                values.append(float(value))
+    return values
+
+
+def figure_values(runs, phase, figure="specified"):
+    """A phase's figures over runs: the specified one, or the median-frame one."""
+    if figure == "median-frame":
+        return median_frame_values(runs, phase)
+    return [run["figures"][phase] for run in runs if phase in run["figures"]]
+
+
+def software_line(runs):
+    """The line that says the runs' GL is a software one, or ""."""
+    names = sorted({name for name in (software_renderer(run.get("renderer")) for run in runs)
+                    if name})
+    if not names:
+        return ""
+    return f"software renderer ({', '.join(names)}): {SOFTWARE_MEANING}"
 
 
 def stats(values):
@@ -248,7 +377,10 @@ def summary(args):
     groups = group_runs(runs)
     shared, differing = shared_and_differing(groups)
     print("shared by all runs: " + (describe(shared, shared) or "nothing"))
-    width = max(len(name) for name in phases_of(runs))
+    software = software_line(runs)
+    if software:
+        print(software)
+    width = max(len(name) for name in phases_of(runs) + ["  median frame"])
     for conditions, members in groups:
         print()
         if differing:
@@ -261,6 +393,62 @@ def summary(args):
             median, low, high, spread = stats(values)
             print(f"{name:<{width}}  {len(values):4d}  {median:6.3g}  {low:6.3g}  {high:6.3g}"
                   f"  {spread:4.0f} %")
+            frame_values = median_frame_values(members, name)
+            if frame_values:
+                median, low, high, spread = stats(frame_values)
+                print(f"{'  median frame':<{width}}  {len(frame_values):4d}  {median:6.3g}"
+                      f"  {low:6.3g}  {high:6.3g}  {spread:4.0f} %")
+        if any(median_frame_values(members, name) for name in phases_of(members)):
+            print("(median frame: the figure at the rate of each run's median frame time)")
+    return 0
+
+
+FIFTHS = 5
+
+
+def frames_report(args):
+    runs = load_runs(args.files)
+    if not runs:
+        print("no runs", file=sys.stderr)
+        return 1
+    shown = 0
+    for phase in phases_of(runs):
+        rows = []
+        for number, run in enumerate(runs, 1):
+            record = (run.get("frames") or {}).get(phase)
+            if not isinstance(record, dict) or not record.get("times_us"):
+                continue
+            times = record["times_us"]
+            size = len(times) // FIFTHS
+            fifths = [statistics.median(times[k * size:(k + 1) * size]) / 1000.0
+                      for k in range(FIFTHS)] if size else []
+            rows.append((number, run["figures"].get(phase), record, fifths))
+        if not rows:
+            continue
+        shown += 1
+        print(f"{phase}: {len(rows)} runs with frame times")
+        print("  run  figure  median frame  median ms  by fifth of the run (median ms)"
+              "          p90 ms  1% low fps")
+        for number, figure, record, fifths in rows:
+            print(f"  {number:3d}  {figure:6.3g}  {record.get('median_frame') or 0:12.4g}"
+                  f"  {record.get('median_ms') or 0:9.3f}  "
+                  + " ".join(f"{m:6.2f}" for m in fifths)
+                  + f"  {record.get('p90_ms') or 0:8.2f}  {record.get('low1_fps') or 0:9.4g}")
+        medians = [record.get("median_ms") or 0 for _, _, record, _ in rows]
+        overall = statistics.median(medians)
+        # A run slow as a whole has every fifth slow alike: the spread of the
+        # runs' fifths around their own run's median against the spread of
+        # the run medians.
+        within = [abs(m - record.get("median_ms")) / record.get("median_ms")
+                  for _, _, record, fifths in rows for m in fifths if record.get("median_ms")]
+        if overall > 0 and within:
+            between = (max(medians) - min(medians)) / overall * 100
+            print(f"  run medians spread {between:.0f} %; a fifth of a run lies on average"
+                  f" {100 * statistics.mean(within):.1f} % from its own run's median")
+        print()
+    if not shown:
+        print("no run holds frame times (saved before the frame record?)", file=sys.stderr)
+        return 1
     return 0
 
 
@@ -287,7 +475,7 @@ def verdict(low, high):
     return "no difference detectable at this spread"
 
 
-def compare_refusal(path_a, runs_a, path_b, runs_b):
+def compare_refusal(path_a, runs_a, path_b, runs_b, figure="specified"):
     for path, runs in ((path_a, runs_a), (path_b, runs_b)):
         if not runs:
             return f"{path} holds no runs"
@@ -297,12 +485,18 @@ def compare_refusal(path_a, runs_a, path_b, runs_b):
     if phases_a != phases_b:
         return (f"the phases differ: {path_a} has {', '.join(phases_a)}; "
                 f"{path_b} has {', '.join(phases_b)}")
+    if figure == "median-frame":
+        for path, runs in ((path_a, runs_a), (path_b, runs_b)):
+            for phase in phases_a:
+                if len(median_frame_values(runs, phase)) < 2:
+                    return (f"{path} holds fewer than two runs with frame times for {phase}"
+                            " (saved before the frame record?): compare the specified figure")
     return ""
 
 
 def compare(args):
     runs_a, runs_b = load_runs([args.a]), load_runs([args.b])
-    refusal = compare_refusal(args.a, runs_a, args.b, runs_b)
+    refusal = compare_refusal(args.a, runs_a, args.b, runs_b, args.figure)
     if refusal:
         print(f"results.py compare: {refusal}", file=sys.stderr)
         return 2
@@ -322,12 +516,21 @@ def compare(args):
         reasons = unreliable_reasons(runs)
         if reasons:
             print(f"{path} UNRELIABLE: " + "; ".join(reasons))
+    if args.figure == "median-frame":
+        print("comparing: the median-frame figure (the rate of each run's median frame time)")
+    else:
+        print("comparing: the specified figure (the phase's frames over its time)")
+    software = software_line(runs_a + runs_b)
+    if software:
+        print(software)
+    if all(run.get("process", "fresh") == "fresh" for run in runs_a + runs_b):
+        print("note: " + FRESH_NOTE)
     phases = phases_of(runs_a)
     width = max(len(name) for name in phases)
     print(f"{'phase':<{width}}  A median  B median  B/A    95 % interval   verdict")
     for phase in phases:
-        a = [run["figures"][phase] for run in runs_a if phase in run["figures"]]
-        b = [run["figures"][phase] for run in runs_b if phase in run["figures"]]
+        a = figure_values(runs_a, phase, args.figure)
+        b = figure_values(runs_b, phase, args.figure)
         median_a, median_b = statistics.median(a), statistics.median(b)
         ratio = median_b / median_a if median_a > 0 else float("nan")
         low, high = bootstrap_interval(a, b)
@@ -351,12 +554,17 @@ def main():
     rec.add_argument("--display-cpu", default="", help="the X server's CPU seconds in the run")
     summ = commands.add_parser("summary")
     summ.add_argument("files", nargs="+")
+    frames = commands.add_parser("frames")
+    frames.add_argument("files", nargs="+")
     comp = commands.add_parser("compare")
+    comp.add_argument("--figure", choices=("specified", "median-frame"), default="specified",
+                      help="the figure compared: the specified one (default) or the median frame")
     comp.add_argument("a", metavar="A.jsonl")
     comp.add_argument("b", metavar="B.jsonl")
     args = parser.parse_args()
     try:
-        return {"record": record, "summary": summary, "compare": compare}[args.command](args)
+        return {"record": record, "summary": summary, "compare": compare,
+                "frames": frames_report}[args.command](args)
     except OSError as error:
         print(f"results.py: {error}", file=sys.stderr)
         return 2

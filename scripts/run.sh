@@ -164,6 +164,15 @@ warn_if_busy() {
   fi
 }
 
+# show_run FILE: a run's output without its raw frame times, which only the
+# saved run needs (hundreds of numbers a phase).
+show_run() {
+  local times
+  times=$(grep -c '# frame times us |' "$1" || true)
+  grep -v '# frame times us |' "$1" || true
+  [ "${times:-0}" -eq 0 ] || echo "  ($times lines of frame times left out here; --save keeps them)"
+}
+
 work=$(mktemp -d)
 QUARBLE_EXIT_HOOK='rm -rf "$work"'
 if [ -z "$runs" ]; then
@@ -171,7 +180,7 @@ if [ -z "$runs" ]; then
   warn_if_busy "$(quarble_load_now)"
   rc=0
   quarble_run_child "$headless" "$exe" "$@" >"$work/run.txt" || rc=$?
-  cat "$work/run.txt"
+  show_run "$work/run.txt"
   if why=$(wrong_driver "$work/run.txt"); then echo "failed: $why"; exit 1; fi
   exit "$rc"
 fi
@@ -196,7 +205,7 @@ for i in $(seq 1 "$runs"); do
   load_after=$(quarble_load_now)
   display_time=$(awk -v a="$display_before" -v b="$(display_cpu)" \
     'BEGIN { if (a != "" && b != "") printf "%.2f", b - a }')
-  sed 's/^/  /' "$work/run.txt"
+  show_run "$work/run.txt" | sed 's/^/  /'
   [ -n "$display_time" ] && echo "  display server cpu time: $display_time s"
   if why=$(wrong_driver "$work/run.txt"); then
     failed=$((failed + 1))

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -395,13 +396,22 @@ TEST_F(BenchmarkTest, ResultsAreWrittenToStandardOutputWhenThereIsOne)
                          " | commit: " + kQuarbleCommit + " | build type: " +
                          kQuarbleBuildType + " | heap: " + ShellHeapBehaviour() + "\n";
     EXPECT_NE(std::string::npos, header.find("llvmpipe")) << header;
-    EXPECT_EQ(header + "12.1 Quarble Marks (M Tri/Sec)\n", shortRun);
-    EXPECT_EQ(header +
-              "Quarble Marks (M Tri/Sec)\n"
-              "12.1 Display List (TriStrips)\n"
-              "15.1 Vertex Array (Triangles)\n"
-              "6.05 SphereMap DL (TriStrips) 4 Lights\n",
-              longRun);
+    // The result lines come first and as they always were; what follows
+    // (the frame record) is all comment lines that readers of them skip.
+    std::string shortLines = header + "12.1 Quarble Marks (M Tri/Sec)\n";
+    std::string longLines = header +
+                            "Quarble Marks (M Tri/Sec)\n"
+                            "12.1 Display List (TriStrips)\n"
+                            "15.1 Vertex Array (Triangles)\n"
+                            "6.05 SphereMap DL (TriStrips) 4 Lights\n";
+    EXPECT_EQ(shortLines, shortRun.substr(0, shortLines.size()));
+    EXPECT_EQ(longLines, longRun.substr(0, longLines.size()));
+    for (const std::string* rest : {&shortRun, &longRun}) {
+        size_t start = rest == &shortRun ? shortLines.size() : longLines.size();
+        EXPECT_LT(start, rest->size()) << "no frame record after the results";
+        for (size_t at = start; at < rest->size(); at = rest->find('\n', at) + 1)
+            EXPECT_EQ('#', (*rest)[at]) << rest->substr(at, 60);
+    }
     EXPECT_EQ("", withoutOutput) << "nothing reached the pipe without a standard output";
     EXPECT_EQ("12.1 Quarble Marks (M Tri/Sec)", Caption());
 }
@@ -680,6 +690,16 @@ std::string Joined(const std::vector<std::string>& lines)
     return text;
 }
 
+// The first count lines of a run's output: its header and results. What
+// follows must be the frame record, all of it comment lines.
+std::vector<std::string> ResultPart(const std::vector<std::string>& lines, size_t count)
+{
+    EXPECT_LT(count, lines.size()) << "no frame record after the results";
+    for (size_t i = count; i < lines.size(); ++i)
+        EXPECT_EQ("#", lines[i].substr(0, 1)) << lines[i];
+    return std::vector<std::string>(lines.begin(), lines.begin() + std::min(count, lines.size()));
+}
+
 // The captions after the title, in order, each once.
 std::vector<std::string> Progress(const std::vector<std::string>& seen)
 {
@@ -702,7 +722,7 @@ TEST(Program, ShortSwitchEndsWithTheScoreInTheCaptionAndOnStandardOutput)
     std::vector<std::string> progress = Progress(run.seen);
     ASSERT_EQ(2u, progress.size()) << Joined(run.seen);
     EXPECT_EQ("Counting ...", progress[0]);
-    std::vector<std::string> lines = Lines(run.Output());
+    std::vector<std::string> lines = ResultPart(Lines(run.Output()), 2);
     ASSERT_EQ(2u, lines.size()) << Joined(lines);
     EXPECT_TRUE(IsRunHeader(lines[0])) << lines[0];
     EXPECT_EQ(caption, lines[1]);
@@ -720,7 +740,7 @@ TEST(Program, LongSwitchEndsWithThreeFiguresInTheCaptionAndOnStandardOutput)
     std::vector<std::string> expected = {"DL TriStrips ...", "VA Triangles ...",
                                          "DL SphereMap 4 Lights ...", caption};
     EXPECT_EQ(expected, Progress(run.seen)) << Joined(run.seen);
-    std::vector<std::string> lines = Lines(run.Output());
+    std::vector<std::string> lines = ResultPart(Lines(run.Output()), 5);
     ASSERT_EQ(5u, lines.size()) << Joined(lines);
     EXPECT_TRUE(IsRunHeader(lines[0])) << lines[0];
     EXPECT_EQ("Quarble Marks (M Tri/Sec)", lines[1]);

@@ -22,7 +22,8 @@ namespace {
     X(centerY) X(centerX) X(ringAngle) X(huePhase) X(centerColor) X(ringPositions)           \
     X(ringColors) X(ringSlots) X(frameCount) X(fpsStartTick) X(rateFrames)                   \
     X(rateVertexArray) X(rateSphereMap) X(benchState) X(benchKind) X(benchPhaseTick)         \
-    X(benchStartFrame) X(statusUntil) X(resultLines) X(statusLines) X(shell)                 \
+    X(benchStartFrame) X(statusUntil) X(benchRunning) X(phaseRecords) X(resultLines)          \
+    X(statusLines) X(shell)                                                                  \
     X(clientWidth) X(clientHeight)                                                          \
     X(listTextured) X(listPlain) X(listWire) X(currentList) X(fontListsPending)              \
     X(varSupported) X(varEnabled) X(varAllocated) X(pfnVertexArrayRange)                     \

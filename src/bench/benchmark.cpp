@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bench/frame_record.h"
 #include "bench/rates.h"
 #include "geometry/vertex_array_range.h"
 #include "render/renderer_info.h"
@@ -34,6 +35,58 @@ static void WriteResultToStdout(int firstLine, int lastLine)
         ShellWriteLine(demo.resultLines[i]);
 }
 
+// The phases as their result lines name them: the short run's one, the long run's three.
+static const char* const kShortPhaseNames[] = {"Quarble Marks (M Tri/Sec)"};
+static const char* const kLongPhaseNames[] = {"Display List (TriStrips)",
+                                              "Vertex Array (Triangles)",
+                                              "SphereMap DL (TriStrips) 4 Lights"};
+
+// Frames timed by the measuring states 3, 13 and 23, and their place in the record.
+static int PhaseFrames(int measureState)
+{
+    return measureState == 23 ? 250 : 500;
+}
+
+static int PhaseIndex(int measureState)
+{
+    return measureState / 10;
+}
+
+// A run that ends before its results leaves no figure, and its frame record
+// is no distribution of a whole phase: it says only what was cut, and where.
+static void WriteCutShort(const char* cause)
+{
+    int kind = demo.benchRunning;
+    demo.benchRunning = 0;
+    int phases = kind == 3 ? 3 : 1;
+    const char* const* names = kind == 3 ? kLongPhaseNames : kShortPhaseNames;
+    int phase = 0;
+    while (phase + 1 < phases && demo.phaseRecords[phase + 1].frames > 0)
+        ++phase;
+    int timed = PhaseFramesTimed(phase);
+    const PhaseRecord& record = demo.phaseRecords[phase];
+    if (record.frames > 0 && timed == record.frames && phase + 1 < phases) {
+        ++phase;  // between phases: the next one was being set up or settling
+        timed = 0;
+    }
+    char header[kRunHeaderLength];
+    FormatRunHeader(header, sizeof header);
+    ShellWriteLine(header);
+    char line[kRunHeaderLength];
+    if (demo.phaseRecords[phase].frames > 0 && timed < demo.phaseRecords[phase].frames)
+        snprintf(line, sizeof line,
+                 "# cut short | by: %s | run: %s | phase %d of %d: %s | timed: %d of %d frames"
+                 " | written: no figure and no frame distribution for this run",
+                 cause, kind == 3 ? "long" : "short", phase + 1, phases, names[phase], timed,
+                 demo.phaseRecords[phase].frames);
+    else
+        snprintf(line, sizeof line,
+                 "# cut short | by: %s | run: %s | phase %d of %d: %s | timed: none, settling"
+                 " | written: no figure and no frame distribution for this run",
+                 cause, kind == 3 ? "long" : "short", phase + 1, phases, names[phase]);
+    ShellWriteLine(line);
+}
+
 static void SetArrayPath(int useArrays)
 {
     demo.useVertexArrays = useArrays;
@@ -58,6 +111,10 @@ static void BeginPhase(int nextState, const char* caption)
 
 static void StartRun()
 {
+    if (demo.benchRunning)
+        WriteCutShort("a new run ('b' or 'B')");
+    ClearPhaseRecords();
+    demo.benchRunning = demo.benchKind;
     if (demo.benchKind == 3) {
         SetArrayPath(0);
         SelectListForPhase();
@@ -79,14 +136,18 @@ static void Settle(int measureState)
     demo.benchPhaseTick = now;
     demo.benchStartFrame = demo.frameCount;
     demo.benchState = measureState;
+    BeginPhaseRecord(PhaseIndex(measureState), PhaseFrames(measureState));
 }
 
 // Returns the frame rate once frames have been timed, else a negative value.
 static float Measure(int frames)
 {
+    int phase = PhaseIndex(demo.benchState);
+    StampPhaseFrame(phase, demo.frameCount - demo.benchStartFrame);
     if (demo.frameCount < demo.benchStartFrame + frames)
         return -1.0f;
     int elapsed = (int)(CurrentTick() - demo.benchPhaseTick);
+    SetPhaseElapsed(phase, elapsed);
     return FramesPerSecond(frames, elapsed);
 }
 
@@ -101,6 +162,11 @@ static void FinishRun(int overlayMode, int captionLine)
     demo.overlayMode = overlayMode;
     ShellSetCaption(demo.resultLines[captionLine]);
     WriteResultToStdout(overlayMode == 5 ? 0 : captionLine, captionLine);
+    if (demo.benchKind == 3)
+        WriteFrameDistribution(kLongPhaseNames, 3);
+    else
+        WriteFrameDistribution(kShortPhaseNames, 1);
+    demo.benchRunning = 0;
 }
 
 static void MeasureDisplayList()
@@ -156,6 +222,8 @@ static void ConfigureSphereMap()
 
 static void Leave()
 {
+    if (demo.benchRunning)
+        WriteCutShort("the space key");
     demo.frameCount = 0;
     demo.fpsStartTick = CurrentTick();
     demo.benchState = 0;
@@ -176,4 +244,10 @@ void StepBenchmark()
     case 99: Leave(); break;
     default: break;
     }
+}
+
+void EndBenchmarkAtExit()
+{
+    if (demo.benchRunning)
+        WriteCutShort("the end of the program (Esc, the menu or a closed window)");
 }

@@ -16,4 +16,7 @@ void FormatRunHeader(char* text, int size);
 // One step of the benchmark state machine.
 void StepBenchmark();
 
+// The program is ending: a run still under way is said to be cut short.
+void EndBenchmarkAtExit();
+
 #endif

@@ -1,5 +1,6 @@
 #include "render/renderer_info.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,4 +28,40 @@ char* CurrentRendererInfo()
 {
     return FormatRendererInfo(GlText(GL_VENDOR), GlText(GL_RENDERER), GlText(GL_VERSION),
                               GlText(GL_EXTENSIONS));
+}
+
+// Whether text holds word, letters compared without case.
+static int ContainsNoCase(const char* text, const char* word)
+{
+    for (; *text; ++text) {
+        int i = 0;
+        while (word[i] && text[i] && tolower((unsigned char)text[i]) == tolower((unsigned char)word[i]))
+            ++i;
+        if (!word[i])
+            return 1;
+    }
+    return 0;
+}
+
+const char* SoftwareRendererName(const char* renderer)
+{
+    // What each renderer calls itself; zink over Vulkan's software driver
+    // names llvmpipe too.
+    static const char* const kSoftware[][2] = {
+        {"llvmpipe", "llvmpipe"},
+        {"softpipe", "softpipe"},
+        {"swrast", "swrast"},
+        {"Software Rasterizer", "swrast"},
+        {"GDI Generic", "GDI Generic"},
+        {"SwiftShader", "SwiftShader"},
+        {"Basic Render Driver", "Basic Render Driver"},
+        {"lavapipe", "lavapipe"},
+    };
+    if (!renderer)
+        return nullptr;
+    for (const auto& entry : kSoftware) {
+        if (ContainsNoCase(renderer, entry[0]))
+            return entry[1];
+    }
+    return nullptr;
 }

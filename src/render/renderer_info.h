@@ -15,4 +15,9 @@ char* FormatRendererInfo(const char* vendor, const char* renderer, const char* v
 // as above; free() it.
 char* CurrentRendererInfo();
 
+// The name of the software renderer the GL's renderer string shows (Mesa's
+// llvmpipe, softpipe and swrast, Windows' own GDI renderer and the like), or
+// null when it names none this program knows.
+const char* SoftwareRendererName(const char* renderer);
+
 #endif

@@ -19,6 +19,9 @@ const int kTriIndexCapacity = 5952;
 const int kStripIndexCapacity = 3968;
 const int kStripTableCapacity = 34;
 
+const int kRecordPhaseCount = 3;     // phases of the long benchmark
+const int kRecordFrameCapacity = 500; // the most frames a phase times
+
 // A colour in one int: red in bits 0-7, green 8-15, blue 16-23.
 typedef unsigned int PackedRgb;
 
@@ -44,6 +47,18 @@ struct StripEntry {
 typedef void(QUARBLE_GL_ENTRY* VertexArrayRangeProc)(GLsizei length, const GLvoid* pointer);
 typedef void*(QUARBLE_GL_ENTRY* AllocateMemoryProc)(GLsizei size, GLfloat readFrequency,
                                             GLfloat writeFrequency, GLfloat priority);
+
+// Every timed frame of one benchmark phase, on the fine clock. Made with the
+// state record, so that timing a frame only stores a number.
+struct PhaseRecord {
+    long long stampNs[kRecordFrameCapacity + 1] = {};  // fine clock at the start, then after each frame
+    int frames = 0;                  // frames the phase times; 0: not begun
+    int stamped = 0;                 // stamps taken, start included
+    int cpuKnown = 0;                // 1: both CPU readings below were given
+    long long cpuStartUs[2] = {};    // process CPU time at the start: user, system
+    long long cpuEndUs[2] = {};      // and at the end of the phase
+    int elapsedMs = 0;               // the phase's time on the tick, as its figure uses
+};
 
 // ---------------------------------------------------------------- Data
 
@@ -98,6 +113,8 @@ struct DemoState {
     Tick benchPhaseTick = 0;         // start of the current settle or measurement, ms
     int benchStartFrame = 0;         // frameCount at the start of a measurement
     Tick statusUntil = 0;            // tick until which status lines show; 0 hidden
+    int benchRunning = 0;            // kind (1, 3) of the run under way until its results; 0 none
+    PhaseRecord phaseRecords[kRecordPhaseCount];  // the frames of the run's phases
     char resultLines[kResultLineCount][kTextLineLength] = {};  // results, fps sample
     char statusLines[kStatusLineCount][kTextLineLength] = {};  // settings description
 

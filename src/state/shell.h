@@ -23,6 +23,14 @@ const char* ShellHeapBehaviour();
 // The system's millisecond tick.
 Tick ShellTick();
 
+// A monotonic clock in nanoseconds from an arbitrary start, as fine as the
+// system keeps one; it never goes back and does not wrap in practice.
+long long ShellFineClockNs();
+
+// The process's own CPU time so far, user and system, in microseconds;
+// returns 0 (and both 0) when the system does not say.
+int ShellProcessCpuTimes(long long* userUs, long long* systemUs);
+
 // Sets the main window's caption.
 void ShellSetCaption(const char* text);
 

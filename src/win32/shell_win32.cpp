@@ -45,12 +45,20 @@ void ShellSetCaption(const char* text)
 // A GUI program has a standard output only when its starter gave it one (a
 // console, a pipe, a file). WriteFile keeps no buffer, so nothing is left to
 // flush; FlushFileBuffers on a pipe would wait until the reader has taken
-// everything, freezing the window meanwhile.
+// everything, freezing the window meanwhile. For the same reason a pipe is
+// switched to not waiting: a starter that reads only at the end gets what
+// fitted (the results come first) rather than a frozen window.
 void ShellWriteLine(const char* text)
 {
+    static HANDLE checkedOut = nullptr;
     HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
     if (out == nullptr || out == INVALID_HANDLE_VALUE || GetFileType(out) == FILE_TYPE_UNKNOWN)
         return;
+    if (out != checkedOut && GetFileType(out) == FILE_TYPE_PIPE) {
+        DWORD mode = PIPE_READMODE_BYTE | PIPE_NOWAIT;
+        SetNamedPipeHandleState(out, &mode, nullptr, nullptr);
+    }
+    checkedOut = out;
     char line[1024];
     int length = snprintf(line, sizeof line, "%s\n", text);
     if (length >= (int)sizeof line)

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <GL/gl.h>
 
+#include "bench/benchmark.h"
 #include "geometry/vertex_array_range.h"
 #include "input/instructions.h"
 #include "input/keyboard.h"
@@ -75,6 +76,7 @@ LRESULT OnCreate(HWND window)
 
 static void OnDestroy()
 {
+    EndBenchmarkAtExit();
     if (wglGetCurrentDC() || wglGetCurrentContext())
         wglMakeCurrent(nullptr, nullptr);
     wglDeleteContext(demo.shell.glContext);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bench/benchmark.h"
 #include "bench/frame_advance.h"
 #include "geometry/vertex_array_range.h"
 #include "render/frame.h"
@@ -213,6 +214,7 @@ int RunEventLoop()
         XNextEvent(demo.shell.display, &event);
         HandleEvent(&event);
     }
+    EndBenchmarkAtExit();
     DestroyMainWindow();
     return 0;
 }

@@ -26,6 +26,18 @@ SHORT_RUN = f"""{HEADER}\r
 1.2e+03 Quarble Marks (M Tri/Sec)\r
 """
 
+# A short run with the frame record after its result line: four frames (the
+# record of a real run has 500), one of them slow.
+FRAMES_RUN = f"""{HEADER}
+12.1 Quarble Marks (M Tri/Sec)
+# frame record: every timed frame on the monotonic clock | 1% low: frames per second over the slowest 1 % of frames (at least one frame), their number over their summed time | 0.1% low: the same over the slowest 0.1 %
+# software renderer: llvmpipe | the GL draws with this machine's CPU
+# frames | phase: Quarble Marks (M Tri/Sec) | frames: 4 | median: 10.000 ms | median frame: 12.1 M Tri/Sec | median rate: 100 fps | p90: 30.000 ms | p99: 30.000 ms | max: 30.000 ms | 1% low: 33.33 fps | 0.1% low: 33.33 fps | cpu per frame: user 8.160 ms, system 1.020 ms
+# frame notes | phase: Quarble Marks (M Tri/Sec) | 1 frames took no measurable time on the fine clock
+# frame times us | phase: Quarble Marks (M Tri/Sec) | from: 1 | 10000 0
+# frame times us | phase: Quarble Marks (M Tri/Sec) | from: 3 | 30000 10000
+"""
+
 
 def run_script(name, *args, stdin="", env=None):
     return subprocess.run([sys.executable, os.path.join(SCRIPTS, name), *args], input=stdin,
@@ -166,6 +178,110 @@ class SavedRuns(unittest.TestCase):
         self.assertEqual(["A", "phase", "2", "1", "1", "1", "0", "%"], lines[2].split())
 
 
+def frames_run(figure, median_frame, renderer=FULL_RUN["renderer"], **changes):
+    """A saved short run with a frame record."""
+    run = full_run(figures={"Quarble Marks (M Tri/Sec)": figure}, renderer=renderer, **changes)
+    run["frames"] = {"Quarble Marks (M Tri/Sec)": {
+        "frames": 3, "median_ms": 10.0, "median_frame": median_frame, "low1_fps": 50.0,
+        "times_us": [10000, 10000, 20000]}}
+    return run
+
+
+class FrameRecord(unittest.TestCase):
+    def test_the_record_follows_the_figures_and_is_saved_with_them(self):
+        header, figures = results.parse_run(FRAMES_RUN)
+        self.assertEqual("llvmpipe (LLVM 15.0.6, 256 bits)", header["renderer"],
+                         "comment lines after the header do not replace it")
+        self.assertEqual({"Quarble Marks (M Tri/Sec)": 12.1}, figures)
+        done = run_script("results.py", "record", stdin=FRAMES_RUN)
+        self.assertEqual(0, done.returncode, done.stderr)
+        run = json.loads(done.stdout)
+        phase = run["frames"]["Quarble Marks (M Tri/Sec)"]
+        self.assertEqual([10000, 0, 30000, 10000], phase["times_us"])
+        self.assertEqual((4, 10.0, 12.1, 100.0, 30.0, 30.0, 30.0, 33.33, 33.33, 8.16, 1.02),
+                         tuple(phase[k] for k in ("frames", "median_ms", "median_frame",
+                                                   "median_fps", "p90_ms", "p99_ms", "max_ms",
+                                                   "low1_fps", "low01_fps", "cpu_user_ms",
+                                                   "cpu_system_ms")))
+        self.assertEqual(["1 frames took no measurable time on the fine clock"], phase["notes"])
+        self.assertEqual("fresh", run["process"])
+
+    def test_missing_times_and_unmeasurable_rates_are_not_taken_as_whole(self):
+        cases = [
+            ("a lost line of times", FRAMES_RUN.replace(
+                "# frame times us | phase: Quarble Marks (M Tri/Sec) | from: 3 | 30000 10000\n",
+                ""), None, "2 of 4 frame times arrived"),
+            ("no measurable time", FRAMES_RUN.replace(
+                "median rate: 100 fps", "median rate: n/a (no measurable time)").replace(
+                "median frame: 12.1 M Tri/Sec", "median frame: n/a"), None, None),
+        ]
+        for name, text, median_frame, note in cases:
+            with self.subTest(name):
+                frames, cuts = results.parse_frames(text)
+                phase = frames["Quarble Marks (M Tri/Sec)"]
+                self.assertEqual([], cuts)
+                if note:
+                    self.assertIn(note, phase["notes"])
+                    self.assertNotIn("times_us", phase)
+                else:
+                    self.assertEqual(median_frame, phase["median_frame"])
+                    self.assertIsNone(phase["median_fps"])
+
+    def test_a_cut_run_is_no_run(self):
+        text = (HEADER + "\n# cut short | by: the space key | run: short | phase 1 of 1: "
+                "Quarble Marks (M Tri/Sec) | timed: 123 of 500 frames | written: no figure\n")
+        self.assertEqual(1, run_script("results.py", "record", stdin=text).returncode)
+        self.assertEqual(["cut short | by: the space key | run: short | phase 1 of 1: "
+                          "Quarble Marks (M Tri/Sec) | timed: 123 of 500 frames | written: "
+                          "no figure"], results.parse_frames(text)[1])
+
+    def test_summary_shows_the_median_frame_beside_the_figure_and_names_software(self):
+        path = saved_file([json.dumps(frames_run(10.0, 11.0)), json.dumps(frames_run(12.0, 11.5)),
+                           json.dumps(frames_run(11.0, 12.1))])
+        done = run_script("results.py", "summary", path)
+        os.unlink(path)
+        self.assertEqual(0, done.returncode, done.stderr)
+        lines = done.stdout.splitlines()
+        row = lines.index(next(line for line in lines if line.startswith("Quarble Marks")))
+        self.assertEqual(["3", "11", "10", "12", "18", "%"], lines[row].split()[-6:])
+        self.assertEqual(["median", "frame", "3", "11.5", "11", "12.1", "10", "%"],
+                         lines[row + 1].split())
+        self.assertIn("software renderer (llvmpipe): the GL draws with this machine's CPU",
+                      done.stdout)
+
+    def test_frames_report_shows_each_fifth_of_each_run(self):
+        slow = frames_run(10.0, 9.0)
+        slow["frames"]["Quarble Marks (M Tri/Sec)"].update(
+            median_ms=20.0, times_us=[20000] * 8 + [30000, 30000])
+        quick = frames_run(12.0, 11.0)
+        quick["frames"]["Quarble Marks (M Tri/Sec)"].update(median_ms=10.0, times_us=[10000] * 10)
+        path = saved_file([json.dumps(slow), json.dumps(quick)])
+        done = run_script("results.py", "frames", path)
+        os.unlink(path)
+        self.assertEqual(0, done.returncode, done.stderr)
+        rows = [line.split() for line in done.stdout.splitlines() if line.startswith("    ")]
+        self.assertEqual(["20.00"] * 4 + ["30.00"], rows[0][4:9])
+        self.assertEqual(["10.00"] * 5, rows[1][4:9])
+        self.assertIn("run medians spread 67 %; a fifth of a run lies on average 5.0 %",
+                      done.stdout)
+        old = saved_file([json.dumps(full_run())])
+        done = run_script("results.py", "frames", old)
+        os.unlink(old)
+        self.assertEqual(1, done.returncode)
+
+    def test_software_renderers_and_others(self):
+        cases = [("llvmpipe (LLVM 15.0.6, 256 bits)", "llvmpipe"), ("softpipe", "softpipe"),
+                 ("Mesa X11 (swrast)", "swrast"), ("GDI Generic", "GDI Generic"),
+                 ("zink (llvmpipe (LLVM 15))", "llvmpipe"),
+                 ("AMD Radeon RX 6600 (radeonsi, navi23)", None), ("", None), (None, None)]
+        for renderer, name in cases:
+            with self.subTest(renderer):
+                self.assertEqual(name, results.software_renderer(renderer))
+        hardware = [frames_run(10.0, 11.0, renderer="NVIDIA GeForce"),
+                    frames_run(10.1, 11.0, renderer="NVIDIA GeForce")]
+        self.assertEqual("", results.software_line(hardware))
+
+
 class Grouping(unittest.TestCase):
     def test_every_differing_condition_makes_its_own_group(self):
         changes = {"host": "other", "cpu": "Intel", "cores": 4, "memory": "8.0 GiB",
@@ -272,6 +388,45 @@ class Compare(unittest.TestCase):
         self.assertEqual(0, done.returncode, done.stderr)
         self.assertEqual(2, done.stdout.count("no difference detectable at this spread"))
 
+    def test_either_figure_and_the_fresh_process_note(self):
+        a = [frames_run(10.0, 10.0), frames_run(10.1, 10.0), frames_run(9.9, 10.0)]
+        b = [frames_run(10.0, 12.0), frames_run(10.1, 12.0), frames_run(9.9, 12.0)]
+        cases = [
+            ([], "the specified figure", "no difference detectable"),
+            (["--figure", "median-frame"], "the median-frame figure", "B faster by 20.0 to 20.0 %"),
+        ]
+        for options, which, verdict in cases:
+            with self.subTest(which):
+                pa = saved_file([json.dumps(run) for run in a])
+                pb = saved_file([json.dumps(run) for run in b])
+                done = run_script("results.py", "compare", *options, pa, pb)
+                os.unlink(pa)
+                os.unlink(pb)
+                self.assertEqual(0, done.returncode, done.stderr)
+                self.assertIn("comparing: " + which, done.stdout)
+                self.assertIn(verdict, done.stdout)
+                self.assertIn("the machine's run-to-run scatter", done.stdout)
+                self.assertIn("a same-process comparison", done.stdout)
+
+    def test_old_runs_without_frame_times_compare_on_the_specified_figure_only(self):
+        old = [full_run(), full_run(1.01)]
+        new = [dict(full_run(1.2), frames={}), dict(full_run(1.21), frames={})]
+        pa = saved_file([json.dumps(run) for run in old])
+        pb = saved_file([json.dumps(run) for run in new])
+        done = run_script("results.py", "compare", pa, pb)
+        self.assertEqual(0, done.returncode, done.stderr)
+        self.assertRegex(done.stdout, r"B faster by")
+        done = run_script("results.py", "compare", "--figure", "median-frame", pa, pb)
+        self.assertEqual(2, done.returncode)
+        self.assertIn("fewer than two runs with frame times", done.stderr)
+        with tempfile.TemporaryDirectory() as folder:
+            done = run_script("plot-results.py", pa, "--frames", "-o",
+                              os.path.join(folder, "f.png"))
+        os.unlink(pa)
+        os.unlink(pb)
+        self.assertEqual(1, done.returncode)
+        self.assertIn("no run holds frame times", done.stderr)
+
     def test_refusals(self):
         two = [full_run(), full_run(1.01)]
         other_phases = [full_run(figures={"Quarble Marks (M Tri/Sec)": 5.0}),
@@ -310,6 +465,20 @@ class Chart(unittest.TestCase):
                 self.assertEqual(b"\x89PNG\r\n\x1a\n", image.read(8))
             self.assertGreater(os.path.getsize(chart), 5000)
         os.unlink(path)
+
+    def test_frame_chart_of_runs_with_a_record_leaving_old_ones_out(self):
+        path = saved_file([json.dumps(frames_run(10.0, 11.0)), json.dumps(frames_run(10.5, 11.2)),
+                           json.dumps(full_run())])
+        with tempfile.TemporaryDirectory() as folder:
+            chart = os.path.join(folder, "f.png")
+            done = run_script("plot-results.py", path, "--frames", "-o", chart)
+            self.assertEqual(0, done.returncode, done.stderr)
+            with open(chart, "rb") as image:
+                self.assertEqual(b"\x89PNG\r\n\x1a\n", image.read(8))
+        os.unlink(path)
+        self.assertIn("frame times of 2 runs in 1 phase; 1 runs without frame times left out",
+                      done.stdout)
+        self.assertIn("software renderer (llvmpipe)", done.stdout)
 
     def test_nothing_to_draw_or_nowhere_to_write(self):
         empty = saved_file(["garbage"])

@@ -76,10 +76,11 @@ int GlyphDescent();
 
 // The program's standard output, redirected into a pipe while an instance
 // lives; Drain() reads what has arrived. Remove() leaves the program with no
-// standard output at all until the instance ends.
+// standard output at all until the instance ends. pipeBytes asks for a pipe
+// that holds at least that much unread (0: the system's default).
 class StandardOutputCapture {
 public:
-    StandardOutputCapture();
+    explicit StandardOutputCapture(unsigned pipeBytes = 0);
     ~StandardOutputCapture();
     bool Ok() const { return ok_; }
     std::string Drain();

@@ -190,10 +190,10 @@ int GlyphDescent()
 
 // ---------------------------------------------------------------- Standard output
 
-StandardOutputCapture::StandardOutputCapture()
+StandardOutputCapture::StandardOutputCapture(unsigned pipeBytes)
 {
     HANDLE read = nullptr, write = nullptr;
-    if (!CreatePipe(&read, &write, nullptr, 0))
+    if (!CreatePipe(&read, &write, nullptr, pipeBytes))
         return;
     readEnd_ = read;
     writeEnd_ = write;

@@ -242,7 +242,8 @@ int GlyphDescent()
 
 // ---------------------------------------------------------------- Standard output
 
-StandardOutputCapture::StandardOutputCapture()
+// A pipe here holds 64 KiB, more than any run writes.
+StandardOutputCapture::StandardOutputCapture(unsigned)
 {
     int ends[2];
     fflush(stdout);

@@ -1,0 +1,34 @@
+// Every timed frame of the benchmark's phases on the fine clock, and the
+// lines that describe them once a run is over. While frames are timed only
+// clock readings are stored; all arithmetic and text come afterwards.
+#ifndef QUARBLE_FRAME_RECORD_H
+#define QUARBLE_FRAME_RECORD_H
+
+// Raw frame times per output line.
+const int kFrameTimesPerLine = 100;
+
+// Forgets the phases of the previous run.
+void ClearPhaseRecords();
+
+// The phase (0-2) starts timing frames: CPU times first, then the clock.
+void BeginPhaseRecord(int phase, int frames);
+
+// The frame that brought the phase to timed frames (1 to its frames) ended
+// now; after the last one the CPU times are read.
+void StampPhaseFrame(int phase, int timed);
+
+// The phase's time on the tick, as its figure took it.
+void SetPhaseElapsed(int phase, int elapsedMs);
+
+// Frames the phase has timed so far.
+int PhaseFramesTimed(int phase);
+
+// Writes, on standard output, what the frame record of phases 0 to count - 1
+// shows, names[i] naming phase i as its result line does.
+void WriteFrameDistribution(const char* const* names, int count);
+
+// The line saying what a software renderer means for the figures, or
+// nothing when the GL is not one this program knows as such.
+void WriteSoftwareRendererLine();
+
+#endif
