@@ -78,8 +78,12 @@ void ShellEndFrame(int swap)
 {
     if (swap)
         SwapBuffers(demo.shell.paintDc);
-    else
-        glFlush();  // front-buffer work must reach the window, and not pile up unsubmitted
+    else if (IsWindowVisible(demo.shell.mainWindow))
+        // Front-buffer work must reach the window, and not pile up unsent in
+        // the GL. A window never shown has nowhere to send it: under Wine the
+        // flush would hand the frame to an unmapped X window and leave the
+        // front buffer black.
+        glFlush();
     EndPaint(demo.shell.mainWindow, &framePaint);
     demo.shell.paintDc = nullptr;
 }
