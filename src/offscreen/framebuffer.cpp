@@ -15,6 +15,11 @@
 #define GL_FRAMEBUFFER_COMPLETE 0x8CD5
 #define GL_MAX_RENDERBUFFER_SIZE 0x84E8
 #define GL_DEPTH_COMPONENT24 0x81A6
+#define GL_DEPTH_COMPONENT32 0x81A7
+#endif
+#ifndef GL_UPPER_LEFT
+#define GL_UPPER_LEFT 0x8CA2
+#define GL_NEGATIVE_ONE_TO_ONE 0x935E
 #endif
 #ifndef GL_RGBA8
 #define GL_RGBA8 0x8058
@@ -58,22 +63,44 @@ static int LoadEntryPoints()
            fbo.renderbufferStorage && fbo.framebufferRenderbuffer && fbo.checkFramebufferStatus;
 }
 
-// The GL 3.0 version or the extension: an entry point alone can be a stub
-// that a loader hands out for any name.
-static int HasFramebufferObjects()
+// Whole words only: one extension's name is often the start of another's.
+// glGetString(GL_EXTENSIONS) still answers in a compatibility profile.
+static int HasGlExtension(const char* name)
 {
-    const char* version = (const char*)glGetString(GL_VERSION);
-    int major = 0;
-    if (version && sscanf(version, "%d", &major) == 1 && major >= 3)
-        return 1;
-    // glGetString(GL_EXTENSIONS) still answers in a compatibility profile.
     const char* extensions = (const char*)glGetString(GL_EXTENSIONS);
-    if (!extensions)
-        return 0;
-    for (const char* p = extensions; (p = strstr(p, "GL_ARB_framebuffer_object")) != nullptr; ++p)
-        if ((p == extensions || p[-1] == ' ') && (p[25] == ' ' || p[25] == '\0'))
+    size_t length = strlen(name);
+    for (const char* p = extensions; p && (p = strstr(p, name)) != nullptr; p += length)
+        if ((p == extensions || p[-1] == ' ') && (p[length] == ' ' || p[length] == '\0'))
             return 1;
     return 0;
+}
+
+// The GL version or the extension: an entry point alone can be a stub that
+// a loader hands out for any name.
+static int HasVersionOrExtension(int major, int minor, const char* extension)
+{
+    const char* version = (const char*)glGetString(GL_VERSION);
+    int haveMajor = 0, haveMinor = 0;
+    if (version && sscanf(version, "%d.%d", &haveMajor, &haveMinor) == 2 &&
+        (haveMajor > major || (haveMajor == major && haveMinor >= minor)))
+        return 1;
+    return HasGlExtension(extension);
+}
+
+// This GL draws into a window with the window's origin at the top, and into
+// a framebuffer object with it at the bottom; the rasterizer then rounds
+// differently where surfaces meet, and the pictures differ in a few
+// thousand pixels. Putting the origin at the top draws the X11 program's
+// very pixels, the picture then upright in memory, top row first.
+static void PutOriginAtTop()
+{
+    typedef void(QUARBLE_GL_ENTRY * ClipControlProc)(GLenum origin, GLenum depth);
+    ClipControlProc clipControl = (ClipControlProc)ShellGetProcAddress("glClipControl");
+    demo.shell.topOrigin = 0;
+    if (!clipControl || !HasVersionOrExtension(4, 5, "GL_ARB_clip_control"))
+        return;
+    clipControl(GL_UPPER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+    demo.shell.topOrigin = glGetError() == GL_NO_ERROR;
 }
 
 static int SizeFits(char* message, int size)
@@ -100,7 +127,7 @@ static int Storage(GLuint renderbuffer, GLenum format)
 
 int CreateFramebuffer(char* message, int size)
 {
-    if (!HasFramebufferObjects() || !LoadEntryPoints()) {
+    if (!HasVersionOrExtension(3, 0, "GL_ARB_framebuffer_object") || !LoadEntryPoints()) {
         snprintf(message, (size_t)size, "this GL has no framebuffer objects (GL 3.0 or GL_ARB_framebuffer_object)");
         return 0;
     }
@@ -112,9 +139,12 @@ int CreateFramebuffer(char* message, int size)
     fbo.genFramebuffers(1, &shell.framebuffer);
     fbo.genRenderbuffers(1, &shell.colorBuffer);
     fbo.genRenderbuffers(1, &shell.depthBuffer);
-    // 24 bits of depth: what the X11 program's visual gets from this GL, so
-    // that both draw the same pixels where spheres meet.
-    if (!Storage(shell.colorBuffer, GL_RGBA8) || !Storage(shell.depthBuffer, GL_DEPTH_COMPONENT24)) {
+    // The deepest depth buffer first: the X11 program's visual gets 32 bits
+    // from Mesa's software GL, and with fewer the two programs would draw
+    // other pixels where spheres meet. GLs without it take 24.
+    if (!Storage(shell.colorBuffer, GL_RGBA8) ||
+        (!Storage(shell.depthBuffer, GL_DEPTH_COMPONENT32) &&
+         !Storage(shell.depthBuffer, GL_DEPTH_COMPONENT24))) {
         snprintf(message, (size_t)size, "the GL has no memory for a %dx%d framebuffer", shell.width, shell.height);
         return 0;
     }
@@ -127,6 +157,7 @@ int CreateFramebuffer(char* message, int size)
                  shell.width, shell.height, (unsigned)status);
         return 0;
     }
+    PutOriginAtTop();
     demo.clientWidth = shell.width;
     demo.clientHeight = shell.height;
     return 1;

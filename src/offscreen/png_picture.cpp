@@ -26,8 +26,10 @@ int SavePicture(const char* path, char* message, int size)
     image.width = (png_uint_32)width;
     image.height = (png_uint_32)height;
     image.format = PNG_FORMAT_RGB;
-    // A negative stride: GL's rows run bottom up, a PNG's top down.
-    int written = png_image_write_to_file(&image, path, 0, pixels, -(png_int_32)stride, nullptr);
+    // With the origin at the bottom GL's rows run bottom up, a PNG's top
+    // down: a negative stride turns them.
+    png_int_32 rowStep = demo.shell.topOrigin ? (png_int_32)stride : -(png_int_32)stride;
+    int written = png_image_write_to_file(&image, path, 0, pixels, rowStep, nullptr);
     free(pixels);
     if (!written) {
         snprintf(message, (size_t)size, "cannot write the picture %s: %s", path, image.message);

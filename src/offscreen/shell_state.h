@@ -27,6 +27,7 @@ struct ShellState {
     unsigned framebuffer = 0;        // the framebuffer object frames are drawn into
     unsigned colorBuffer = 0;        // its RGBA8 renderbuffer
     unsigned depthBuffer = 0;        // its depth renderbuffer
+    int topOrigin = 0;               // 1: drawn with the window's origin at the top
     int fontLoaded = 0;              // 1: the overlay's font lists exist
     int closing = 0;                 // 1: asked to end (Esc among the keys)
     char timeLimitLine[kFaultLineLength] = {};  // said when the time limit ends the run
