@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# offscreen-run.sh EXE [switches]: runs the off-screen program (quarble-
+# offscreen) with no display, as run.sh runs the others headless: "-B"
+# unless switches are given; prints the program's result lines, its CPU
+# time and the picture of its last frame, and exits with its exit code.
+# QUARBLE_SHOT names the picture (default: screenshots/ beside EXE);
+# QUARBLE_BENCH_LIMIT is the program's time limit in seconds (default 900);
+# QUARBLE_RESULT_LINES names a file that gets the program's standard output.
+set -euo pipefail
+source "$(dirname "$0")/env.sh"
+exe=$1
+shift
+[ $# -eq 0 ] && set -- -B
+shots="${QUARBLE_SHOTS:-$(dirname "$exe")/screenshots}"
+mkdir -p "$shots"
+shot="${QUARBLE_SHOT:-$shots/quarble-offscreen-$(date +%Y%m%d-%H%M%S).png}"
+work=$(mktemp -d)
+pid=""
+
+# The program goes with this script, however it ends.
+finish() {
+  local rc=$?
+  trap - EXIT INT TERM HUP
+  local program
+  program=$(cat "$work/pid" 2>/dev/null || true)
+  [ -n "$program" ] && kill "$program" 2>/dev/null
+  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  fi
+  rm -rf "$work"
+  exit "$rc"
+}
+trap finish EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
+
+# Its CPU time: a subshell of its own waits for it and then reports its
+# children's times (its PID goes to a file, for finish to stop it).
+(
+  env -u DISPLAY -u WAYLAND_DISPLAY "$exe" "$@" --png "$shot" \
+    --time-limit "${QUARBLE_BENCH_LIMIT:-900}" </dev/null >"$work/out.txt" 2>"$work/err.txt" &
+  child=$!
+  echo "$child" >"$work/pid"
+  rc=0
+  wait "$child" || rc=$?
+  times | tail -n 1 >"$work/times.txt"
+  exit "$rc"
+) &
+pid=$!
+rc=0
+wait "$pid" || rc=$?
+pid=""
+rm -f "$work/pid"
+
+# "0m1.234s 0m0.056s": the children's user and system time.
+cpu=$(awk '{ n = 0; for (i = 1; i <= 2; i++) { split($i, t, /[ms]/); n += t[1] * 60 + t[2] }
+             printf "%.2f\n", n }' "$work/times.txt" 2>/dev/null || true)
+[ -n "$cpu" ] && echo "cpu time: $cpu s"
+[ -n "${QUARBLE_RESULT_LINES:-}" ] && cp "$work/out.txt" "$QUARBLE_RESULT_LINES"
+if [ -s "$work/out.txt" ]; then
+  echo "result lines:"
+  sed 's/^/  /' "$work/out.txt"
+fi
+[ -s "$work/err.txt" ] && cat "$work/err.txt" >&2
+[ "$rc" -eq 0 ] && [ -s "$shot" ] && echo "picture: $shot"
+echo "exit code: $rc"
+exit "$rc"
