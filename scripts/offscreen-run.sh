@@ -45,7 +45,8 @@ trap 'exit 129' HUP
   echo "$child" >"$work/pid"
   rc=0
   wait "$child" || rc=$?
-  times | tail -n 1 >"$work/times.txt"
+  # Not in a pipe: a pipe's own subshell has no children to report.
+  times >"$work/times.txt"
   exit "$rc"
 ) &
 pid=$!
@@ -54,9 +55,9 @@ wait "$pid" || rc=$?
 pid=""
 rm -f "$work/pid"
 
-# "0m1.234s 0m0.056s": the children's user and system time.
-cpu=$(awk '{ n = 0; for (i = 1; i <= 2; i++) { split($i, t, /[ms]/); n += t[1] * 60 + t[2] }
-             printf "%.2f\n", n }' "$work/times.txt" 2>/dev/null || true)
+# "0m1.234s 0m0.056s" on the second line: the children's user and system time.
+cpu=$(awk 'NR == 2 { n = 0; for (i = 1; i <= 2; i++) { split($i, t, /[ms]/); n += t[1] * 60 + t[2] }
+                     printf "%.2f\n", n }' "$work/times.txt" 2>/dev/null || true)
 [ -n "$cpu" ] && echo "cpu time: $cpu s"
 [ -n "${QUARBLE_RESULT_LINES:-}" ] && cp "$work/out.txt" "$QUARBLE_RESULT_LINES"
 if [ -s "$work/out.txt" ]; then
