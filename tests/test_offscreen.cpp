@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "bench/frame_advance.h"
-#include "input/keyboard.h"
 #include "render/frame.h"
 #include "state/demo_state.h"
 #include "support/gl_fixture.h"

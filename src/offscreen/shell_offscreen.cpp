@@ -16,6 +16,9 @@ void ShellSetCaption(const char*)
 {
 }
 
+// The frame then asks for the back (or front) buffer, which a framebuffer
+// object refuses (GL_INVALID_OPERATION) and keeps drawing into its one
+// colour buffer: what either means here. Single buffering ('d') changes nothing.
 void ShellBeginFrame()
 {
     ShellBindContext();
