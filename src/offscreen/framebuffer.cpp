@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "geometry/vertex_array_range.h"
 #include "state/demo_state.h"
 #include "state/shell.h"
 
@@ -61,18 +62,6 @@ static int LoadEntryPoints()
     return fbo.genFramebuffers && fbo.genRenderbuffers && fbo.deleteFramebuffers &&
            fbo.deleteRenderbuffers && fbo.bindFramebuffer && fbo.bindRenderbuffer &&
            fbo.renderbufferStorage && fbo.framebufferRenderbuffer && fbo.checkFramebufferStatus;
-}
-
-// Whole words only: one extension's name is often the start of another's.
-// glGetString(GL_EXTENSIONS) still answers in a compatibility profile.
-static int HasGlExtension(const char* name)
-{
-    const char* extensions = (const char*)glGetString(GL_EXTENSIONS);
-    size_t length = strlen(name);
-    for (const char* p = extensions; p && (p = strstr(p, name)) != nullptr; p += length)
-        if ((p == extensions || p[-1] == ' ') && (p[length] == ' ' || p[length] == '\0'))
-            return 1;
-    return 0;
 }
 
 // The GL version or the extension: an entry point alone can be a stub that
