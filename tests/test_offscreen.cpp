@@ -141,17 +141,18 @@ int WhitePixelsInOverlay(const Picture& picture)
 
 struct SceneCase {
     const char* name;
-    const char* keys;  // typed before the first frame, in both programs
+    const char* keys;     // typed before the first frame, in both programs
     int frames;
+    const char* options;  // more of the off-screen program's options
 };
 
 // The default scene with the frame-rate overlay (whose figure differs),
 // and other drawing paths, lights, texture, fog, culling, shading, wireframe.
 const SceneCase kSceneCases[] = {
-    {"default_with_rate_overlay", "  ", 40},
-    {"vertex_arrays_texture_lights_fog", "vtLLfc", 25},
-    {"immediate_flat_wireframe_fewer", "imw---", 7},
-    {"sphere_map_clip_plane", "ttuK", 12},
+    {"default_with_rate_overlay", "  ", 40, ""},
+    {"vertex_arrays_texture_lights_fog", "vtLLfc", 25, ""},
+    {"immediate_flat_wireframe_fewer", "imw---", 7, ""},
+    {"sphere_map_clip_plane_frames_copied", "ttuK", 12, "--frame-end copy"},
 };
 
 class OffscreenSceneTest : public MainWindowTest, public ::testing::WithParamInterface<SceneCase> {};
@@ -162,7 +163,8 @@ TEST_P(OffscreenSceneTest, PictureMatchesTheX11FrameOutsideTheOverlay)
     Scratch scratch;
     std::string png = scratch.Path("frame.png");
     char arguments[256];
-    snprintf(arguments, sizeof arguments, "--frames %d --keys '%s' --png '%s'", c.frames, c.keys, png.c_str());
+    snprintf(arguments, sizeof arguments, "--frames %d --keys '%s' --png '%s' %s", c.frames, c.keys,
+             png.c_str(), c.options);
     ProgramRun run = RunProgram(scratch, arguments);
     ASSERT_EQ(0, run.status) << run.err;
     Picture offscreen;
@@ -271,6 +273,7 @@ const FaultCase kFaultCases[] = {
     {"zero_size", "-b --size 0x8", "", 2, "--size takes WIDTHxHEIGHT in pixels, not '0x8'"},
     {"size_without_value", "-b --size", "", 2, "a value must follow '--size'"},
     {"unknown_word", "-b --bogus", "", 2, "unknown option '--bogus'"},
+    {"unknown_frame_end", "-b --frame-end swap", "", 2, "--frame-end takes finish or copy, not 'swap'"},
 };
 
 class OffscreenFaultTest : public ::testing::TestWithParam<FaultCase> {};

@@ -1,6 +1,7 @@
 #include "offscreen/framebuffer.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "geometry/vertex_array_range.h"
@@ -147,6 +148,14 @@ int CreateFramebuffer(char* message, int size)
         return 0;
     }
     PutOriginAtTop();
+    if (shell.frameEnd == kFrameEndCopy) {
+        shell.frameCopy = (unsigned char*)malloc((size_t)shell.width * (size_t)shell.height * 4);
+        if (!shell.frameCopy) {
+            snprintf(message, (size_t)size, "no memory for a copy of a %dx%d frame", shell.width,
+                     shell.height);
+            return 0;
+        }
+    }
     demo.clientWidth = shell.width;
     demo.clientHeight = shell.height;
     return 1;
@@ -169,4 +178,6 @@ void DeleteFramebuffer()
     GLuint renderbuffers[2] = {shell.colorBuffer, shell.depthBuffer};
     fbo.deleteRenderbuffers(2, renderbuffers);
     shell.framebuffer = shell.colorBuffer = shell.depthBuffer = 0;
+    free(shell.frameCopy);
+    shell.frameCopy = nullptr;
 }

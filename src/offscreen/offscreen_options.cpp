@@ -29,6 +29,9 @@ const char kOffscreenUsage[] =
     "  --png FILE     write the last frame, result overlay included, as PNG\n"
     "  --device N     EGL device N (EGL_EXT_platform_device) instead of the\n"
     "                 surfaceless platform\n"
+    "  --frame-end finish | copy\n"
+    "                 how a frame ends: the GL finishes it (default), or it is\n"
+    "                 also copied out of the GL, as a software GL's swap does\n"
     "  --time-limit S stop with an error after S seconds (default 900)\n"
     "  --help         print this and exit\n"
     "  --version      print the version and exit\n";
@@ -84,6 +87,13 @@ static int ReadValueOption(int argc, char** argv, int* i, char* message, int siz
     } else if (strcmp(option, "--time-limit") == 0) {
         if (!ReadNumber(value, 1, 86400, &shell.timeLimit))
             return Error(message, size, "--time-limit takes seconds from 1 to 86400, not", value);
+    } else if (strcmp(option, "--frame-end") == 0) {
+        if (strcmp(value, "finish") == 0)
+            shell.frameEnd = kFrameEndFinish;
+        else if (strcmp(value, "copy") == 0)
+            shell.frameEnd = kFrameEndCopy;
+        else
+            return Error(message, size, "--frame-end takes finish or copy, not", value);
     } else if (strcmp(option, "--keys") == 0) {
         if (strlen(value) >= sizeof shell.keys)
             return Error(message, size, "--keys takes at most 255 characters, not", value);
@@ -99,7 +109,7 @@ static int ReadValueOption(int argc, char** argv, int* i, char* message, int siz
 static int TakesValue(const char* word)
 {
     static const char* const kValueOptions[] = {"--size", "--frames", "--device", "--time-limit",
-                                                "--keys", "--png"};
+                                                "--keys", "--png", "--frame-end"};
     for (const char* option : kValueOptions)
         if (strcmp(word, option) == 0)
             return 1;

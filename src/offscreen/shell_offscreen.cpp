@@ -24,11 +24,19 @@ void ShellBeginFrame()
     ShellBindContext();
 }
 
-// glFinish, because a swap on this kind of GL waits until the frame is
-// drawn before it shows it; a flush alone would let the next frame's work
-// start while this one is still being drawn, and count frames not yet done.
+// glFinish, because a swap waits until the frame is drawn before it shows
+// it; a flush alone would let the next frame's work start while this one is
+// still being drawn, and count frames not yet done. A software GL's swap
+// also copies the frame out of the GL for the window system, which
+// kFrameEndCopy does too, in the order an X server takes pixels.
 void ShellEndFrame(int)
 {
+    if (demo.shell.frameEnd == kFrameEndCopy && demo.shell.frameCopy) {
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glReadPixels(0, 0, demo.clientWidth, demo.clientHeight, GL_BGRA, GL_UNSIGNED_BYTE,
+                     demo.shell.frameCopy);
+        return;
+    }
     glFinish();
 }
 

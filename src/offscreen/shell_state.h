@@ -9,6 +9,11 @@ const int kPathLength = 512;
 const int kKeysLength = 256;
 const int kFaultLineLength = 200;
 
+// How a frame ends: the GL finishes it, or finishes it and the frame is
+// copied out of the GL as a software GL's swap copies it to the window.
+const int kFrameEndFinish = 0;
+const int kFrameEndCopy = 1;
+
 struct ShellState {
     // Settings from the command line
     int width = 952;                 // framebuffer size, pixels: the X11 program's
@@ -17,6 +22,7 @@ struct ShellState {
     int device = -1;                 // EGL device index, -1: the surfaceless platform
     int frameLimit = 0;              // frames to draw when no benchmark runs
     int timeLimit = 900;             // seconds before a run that cannot end is stopped
+    int frameEnd = kFrameEndFinish;  // kFrameEndFinish or kFrameEndCopy
     char picturePath[kPathLength] = {};  // PNG of the last frame, empty for none
     char keys[kKeysLength] = {};     // key commands applied before the first frame
 
@@ -27,6 +33,7 @@ struct ShellState {
     unsigned framebuffer = 0;        // the framebuffer object frames are drawn into
     unsigned colorBuffer = 0;        // its RGBA8 renderbuffer
     unsigned depthBuffer = 0;        // its depth renderbuffer
+    unsigned char* frameCopy = nullptr;  // width x height BGRA pixels, kFrameEndCopy only
     int topOrigin = 0;               // 1: drawn with the window's origin at the top
     int fontLoaded = 0;              // 1: the overlay's font lists exist
     int closing = 0;                 // 1: asked to end (Esc among the keys)
