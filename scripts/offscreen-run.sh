@@ -15,45 +15,16 @@ shots="${QUARBLE_SHOTS:-$(dirname "$exe")/screenshots}"
 mkdir -p "$shots"
 shot="${QUARBLE_SHOT:-$shots/quarble-offscreen-$(date +%Y%m%d-%H%M%S).png}"
 work=$(mktemp -d)
-pid=""
+quarble_trap_exit
+QUARBLE_EXIT_HOOK='rm -rf "$work"'
 
-# The program goes with this script, however it ends.
-finish() {
-  local rc=$?
-  trap - EXIT INT TERM HUP
-  local program
-  program=$(cat "$work/pid" 2>/dev/null || true)
-  [ -n "$program" ] && kill "$program" 2>/dev/null
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
-    kill "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-  fi
-  rm -rf "$work"
-  exit "$rc"
-}
-trap finish EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
-trap 'exit 129' HUP
-
-# Its CPU time: a subshell of its own waits for it and then reports its
-# children's times (its PID goes to a file, for finish to stop it).
-(
-  env -u DISPLAY -u WAYLAND_DISPLAY "$exe" "$@" --png "$shot" \
-    --time-limit "${QUARBLE_BENCH_LIMIT:-900}" </dev/null >"$work/out.txt" 2>"$work/err.txt" &
-  child=$!
-  echo "$child" >"$work/pid"
-  rc=0
-  wait "$child" || rc=$?
-  # Not in a pipe: a pipe's own subshell has no children to report.
-  times >"$work/times.txt"
-  exit "$rc"
-) &
-pid=$!
+# A shell of its own runs the program and then reports its children's CPU
+# times (not in a pipe: a pipe's own subshell has no children to report).
 rc=0
-wait "$pid" || rc=$?
-pid=""
-rm -f "$work/pid"
+quarble_run_child bash -c '"$@" </dev/null >"$0/out.txt" 2>"$0/err.txt"; rc=$?
+                           times >"$0/times.txt"; exit $rc' "$work" \
+  env -u DISPLAY -u WAYLAND_DISPLAY "$exe" "$@" --png "$shot" \
+  --time-limit "${QUARBLE_BENCH_LIMIT:-900}" || rc=$?
 
 # "0m1.234s 0m0.056s" on the second line: the children's user and system time.
 cpu=$(awk 'NR == 2 { n = 0; for (i = 1; i <= 2; i++) { split($i, t, /[ms]/); n += t[1] * 60 + t[2] }
