@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # run.sh [options] [-b|-B|-q ...] [-- program arguments]
 # Installs what is missing, builds, and runs the program under Wine (the
-# Windows program), or with --native the native X11 program.
+# Windows program), with --native the native X11 program, or with
+# --offscreen the native program that needs no display (EGL, no X server).
 # With a display (DISPLAY set) it starts the program with the switches given.
 # Without one it runs the long benchmark ("-B" unless other switches are
 # given) on a private X display, prints the results, saves a screenshot of
@@ -11,9 +12,12 @@ source "$(dirname "$0")/env.sh"
 
 usage() {
   cat <<'EOF'
-usage: run.sh [--native] [--runs N] [--save FILE] [--label TEXT] [--driver NAME]
+usage: run.sh [--native | --offscreen] [--runs N] [--save FILE] [--label TEXT] [--driver NAME]
               [--quiet] [-b|-B|-q ...] [-- program arguments]
   --native       the native X11 program instead of the Windows one (Wine)
+  --offscreen    the native off-screen program: no X server, frames drawn
+                 into a framebuffer object over EGL; always headless, the
+                 picture of the last frame saved (program options after --)
   --runs N       N headless runs, each in a fresh process, one after another
                  (on a display of its own even where one is set), then the runs
                  summed up per phase: median, minimum, maximum, spread
@@ -45,6 +49,7 @@ runs=""
 save=""
 label=""
 native=""
+offscreen=""
 driver=""
 quiet=""
 switches=()
@@ -52,6 +57,7 @@ while [ $# -gt 0 ]; do
   case "$1" in
     -h | --help) usage; exit 0 ;;
     --native) native=1; shift ;;
+    --offscreen) native=1; offscreen=1; shift ;;
     --quiet) quiet=1; shift ;;
     --runs | --save | --label | --driver)
       [ $# -ge 2 ] || usage_error "$1 needs a value"
@@ -112,6 +118,7 @@ echo "building" >&2
 if [ -n "$native" ]; then
   quarble_build_native
   exe="$QUARBLE_BUILD/linux/quarble"
+  [ -z "$offscreen" ] || exe="$QUARBLE_BUILD/linux/quarble-offscreen"
 else
   quarble_build_program
   exe="$QUARBLE_RUN_BUILD/quarble.exe"
@@ -120,10 +127,11 @@ else
   quarble_pin_heap
 fi
 headless="$QUARBLE_ROOT/scripts/headless-run.sh"
+[ -z "$offscreen" ] || headless="$QUARBLE_ROOT/scripts/offscreen-run.sh"
 
 quarble_trap_exit
 
-if [ -n "${DISPLAY:-}" ] && [ -z "$runs" ]; then
+if [ -z "$offscreen" ] && [ -n "${DISPLAY:-}" ] && [ -z "$runs" ]; then
   if [ -n "$native" ]; then
     quarble_run_child "$exe" "$@"
   else
@@ -134,7 +142,7 @@ if [ -n "${DISPLAY:-}" ] && [ -z "$runs" ]; then
   exit
 fi
 
-quarble_private_display
+[ -n "$offscreen" ] || quarble_private_display
 [ -n "$native" ] || quarble_start_wine
 [ $# -eq 0 ] && set -- -B
 
@@ -152,7 +160,7 @@ wrong_driver() {
 
 # The display server's CPU seconds so far: its share of a run is work the
 # frames cost that the program's own CPU time does not show.
-display_cpu() { quarble_cpu_seconds "$QUARBLE_XVFB_PID"; }
+display_cpu() { [ -z "${QUARBLE_XVFB_PID:-}" ] || quarble_cpu_seconds "$QUARBLE_XVFB_PID"; }
 cores=$(nproc)
 # A figure made while other work runs measures that work too.
 warn_if_busy() {

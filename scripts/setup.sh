@@ -2,7 +2,7 @@
 # setup.sh [SET...]: installs what building, running and testing need, on
 # Debian 12, only where missing. Safe to run again: it does nothing when
 # everything is present. Sets (default: all):
-#   native   build and run the native X11 program (run.sh --native)
+#   native   build and run the native programs (run.sh --native, --offscreen)
 #   windows  build the Windows programs and run them under Wine (run.sh)
 #   tests    build and run the tests, natively and under Wine
 #   deb      make and check the Debian package (package.sh, the tests)
@@ -16,10 +16,12 @@ set -euo pipefail
 # What every run needs: CMake, and a private X display that a script can
 # watch, type into and photograph; Python for the saved figures.
 display=(cmake make xvfb xauth xdotool x11-utils imagemagick python3)
-# The native program: the host compiler, Xlib and the GL, and the X
-# server's bitmap fonts for its overlay.
+# The native programs: the host compiler, Xlib and the GL, and the X
+# server's bitmap fonts for the overlay (the off-screen program's glyphs are
+# made from them at build time); EGL and libpng for the off-screen program.
 native=(g++ libx11-dev libgl-dev libglu1-mesa-dev xfonts-base
-        libgl1 libgl1-mesa-dri libglx-mesa0)
+        libgl1 libgl1-mesa-dri libglx-mesa0
+        libegl-dev libegl-mesa0 libpng-dev)
 # Both Wine halves and both cross compilers: a kernel that runs no 32-bit
 # code gets the program built for 64-bit Windows and run under 64-bit Wine.
 windows=(g++-mingw-w64-i686 g++-mingw-w64-x86-64

@@ -7,7 +7,7 @@
 
 #include "input/command_line.h"
 #include "state/build_info.h"
-#include "x11/x11_heap.h"
+#include "posix/heap_pin.h"
 #include "x11/x11_window.h"
 
 static const char kUsage[] =

@@ -3,10 +3,6 @@
 #include <X11/Xatom.h>
 #include <GL/glx.h>
 
-#include <fcntl.h>
-#include <time.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 
@@ -22,14 +18,6 @@ const char kFallbackFontName[] = "fixed";
 
 static const int kSmallClientEdge = 256;
 
-Tick ShellTick()
-{
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    unsigned long long ms = (unsigned long long)now.tv_sec * 1000u + now.tv_nsec / 1000000;
-    return (Tick)ms;  // kept to 32 bits, so that it wraps as the Windows tick does
-}
-
 void ShellSetCaption(const char* text)
 {
     Display* display = demo.shell.display;
@@ -41,26 +29,6 @@ void ShellSetCaption(const char* text)
                     XInternAtom(display, "UTF8_STRING", False), 8, PropModeReplace,
                     (const unsigned char*)text, (int)strlen(text));
     XFlush(display);
-}
-
-// Straight to the descriptor, so nothing waits in a buffer for the exit;
-// a closed descriptor means the program was started without an output.
-void ShellWriteLine(const char* text)
-{
-    if (fcntl(STDOUT_FILENO, F_GETFD) == -1)
-        return;
-    char line[1024];
-    int length = snprintf(line, sizeof line, "%s\n", text);
-    if (length >= (int)sizeof line)
-        length = (int)sizeof line - 1;
-    const char* rest = line;
-    while (length > 0) {
-        ssize_t written = write(STDOUT_FILENO, rest, (size_t)length);
-        if (written <= 0)
-            return;
-        rest += written;
-        length -= (int)written;
-    }
 }
 
 void ShellBeginFrame()

@@ -220,5 +220,30 @@ PY
   expect_clean "$tmp/err" "$servers"
 }
 
+# The off-screen program: no display at all (none started, none needed),
+# program options after --, two results saved with their conditions, a
+# picture of each run's last frame, and no program left running.
+case_offscreen_run() {
+  local rc=0
+  QUARBLE_SHOTS="$tmp/shots" headless --offscreen --runs 2 --save "$tmp/r.jsonl" -b -- --keys --------- \
+    >"$tmp/out" 2>"$tmp/err" || rc=$?
+  cat "$tmp/out"
+  [ "$rc" -eq 0 ] || fail "exit $rc: $(cat "$tmp/err")"
+  [ "$(grep -c '^    [0-9.e+]* Quarble Marks (M Tri/Sec)$' "$tmp/out")" -eq 2 ] || fail "not two results"
+  [ "$(grep -c '^  picture: .*\.png$' "$tmp/out")" -eq 2 ] || fail "not two pictures"
+  [ "$(find "$tmp/shots" -name '*.png' -size +1k | wc -l)" -ge 1 ] || fail "no picture in $tmp/shots"
+  if grep -q 'private display' "$tmp/err"; then fail "started a display: $(cat "$tmp/err")"; fi
+  /usr/bin/python3 - "$tmp/r.jsonl" <<'PY' || fail "saved runs: $(cat "$tmp/r.jsonl")"
+import json, sys
+runs = [json.loads(line) for line in open(sys.argv[1])]
+assert len(runs) == 2, runs
+for run in runs:
+    assert run["build"] == "linux-offscreen" and run["client"] == "952x722", run
+    assert run["spheres"] == 12 and run["heap"] == "pinned" and run["wine"] == "none", run
+    assert run["cpu_time"] > 0 and run["switches"] == "-b --keys ---------", run
+PY
+  [ -z "$(pgrep -f "$QUARBLE_BUILD/linux/quarble-offscreen" 2>/dev/null)" ] || fail "a program is still running"
+}
+
 "case_$case_name"
 echo "passed: $case_name"

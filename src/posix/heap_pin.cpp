@@ -1,4 +1,4 @@
-#include "x11/x11_heap.h"
+#include "posix/heap_pin.h"
 
 #include <malloc.h>
 

@@ -1,6 +1,6 @@
-// The native program's heap settings, chosen before anything allocates.
-#ifndef QUARBLE_X11_HEAP_H
-#define QUARBLE_X11_HEAP_H
+// The native programs' heap settings, chosen before anything allocates.
+#ifndef QUARBLE_HEAP_PIN_H
+#define QUARBLE_HEAP_PIN_H
 
 // Raises the C library's heap trimming to the pinned settings unless the
 // environment already chose (a heap variable set, or QUARBLE_HEAP=default),

@@ -1,0 +1,124 @@
+// Entry point of the off-screen program: options, EGL context and
+// framebuffer, the frames of the benchmark (or of --frames), the picture.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "bench/frame_advance.h"
+#include "geometry/vertex_array_range.h"
+#include "input/keyboard.h"
+#include "offscreen/egl_binding.h"
+#include "offscreen/framebuffer.h"
+#include "offscreen/offscreen_options.h"
+#include "offscreen/png_picture.h"
+#include "posix/heap_pin.h"
+#include "render/frame.h"
+#include "render/scene.h"
+#include "render/sphere_lists.h"
+#include "state/build_info.h"
+#include "state/demo_state.h"
+
+// The benchmark's state once its results are shown.
+static const int kBenchShowingResults = 98;
+
+static const int kExitFault = 1;
+static const int kExitUsage = 2;
+static const int kExitTimeLimit = 3;
+
+static int Fail(const char* message, int code)
+{
+    fprintf(stderr, "quarble-offscreen: %s\n", message);
+    return code;
+}
+
+// Runs in the signal handler: only write and _exit, and a line made beforehand.
+static void OnTimeLimit(int)
+{
+    ssize_t ignored = write(STDERR_FILENO, demo.shell.timeLimitLine, strlen(demo.shell.timeLimitLine));
+    (void)ignored;
+    _exit(kExitTimeLimit);
+}
+
+// An alarm rather than a check between frames: a GL that never returns from
+// a frame is stopped too.
+static void StartTimeLimit()
+{
+    snprintf(demo.shell.timeLimitLine, sizeof demo.shell.timeLimitLine,
+             "quarble-offscreen: stopped: the run did not end within its time limit of %d s"
+             " (--time-limit)\n", demo.shell.timeLimit);
+    signal(SIGALRM, OnTimeLimit);
+    alarm((unsigned)demo.shell.timeLimit);
+}
+
+// What the window's creation does in the other programs, once the context is current.
+static void SetUpGl()
+{
+    InitVarExtension();
+    CompileSphereLists();
+    LayoutRings();
+}
+
+// The keys as if typed before the first frame; their status lines are for
+// someone watching, and would hide the result overlay in the picture.
+static void ApplyKeys()
+{
+    for (const char* key = demo.shell.keys; *key != '\0'; ++key)
+        RunKeyCommand((unsigned char)*key);
+    demo.statusUntil = 0;
+}
+
+static void RunFrames()
+{
+    int benchmark = demo.benchState != 0;
+    for (int frame = 0; !demo.shell.closing; ++frame) {
+        if (!benchmark && frame >= demo.shell.frameLimit)
+            return;
+        AdvanceFrame();
+        PaintFrame();
+        // The frame just drawn carries the result overlay.
+        if (benchmark && demo.benchState == kBenchShowingResults)
+            return;
+    }
+}
+
+static int PrintInformation(int what)
+{
+    if (what == kOptionsHelp)
+        fputs(kOffscreenUsage, stdout);
+    else
+        printf("quarble-offscreen %s (commit %s, %s build)\n", kQuarbleVersion, kQuarbleCommit,
+               kQuarbleBuildType);
+    return fflush(stdout) == 0 ? 0 : kExitFault;
+}
+
+int main(int argc, char** argv)
+{
+    PinHeapUnlessChosen();
+    // A reader that goes away must not end the program that writes results.
+    signal(SIGPIPE, SIG_IGN);
+    char message[kFaultLineLength + kPathLength];
+    int parsed = ParseOffscreenOptions(argc, argv, message, (int)sizeof message);
+    if (parsed == kOptionsHelp || parsed == kOptionsVersion)
+        return PrintInformation(parsed);
+    if (parsed == kOptionsError) {
+        fprintf(stderr, "quarble-offscreen: %s (see --help)\n", message);
+        return kExitUsage;
+    }
+    StartTimeLimit();
+    if (!OpenEglContext(message, (int)sizeof message) ||
+        !CreateFramebuffer(message, (int)sizeof message)) {
+        CloseEglContext();
+        return Fail(message, kExitFault);
+    }
+    SetUpGl();
+    ApplyKeys();
+    RunFrames();
+    int status = 0;
+    if (demo.shell.picturePath[0] != '\0' && !SavePicture(demo.shell.picturePath, message, (int)sizeof message))
+        status = Fail(message, kExitFault);
+    DeleteFramebuffer();
+    CloseEglContext();
+    return status;
+}

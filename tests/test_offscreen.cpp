@@ -1,0 +1,312 @@
+// The off-screen program, run as a user runs it, with no DISPLAY: its
+// pictures against the X11 shell's frames on the same GL, its benchmark
+// lines, and one clear line for each thing that can stop it.
+#include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bench/frame_advance.h"
+#include "render/frame.h"
+#include "state/demo_state.h"
+#include "support/gl_fixture.h"
+
+namespace {
+
+const char kProgram[] = QUARBLE_OFFSCREEN_PROGRAM;
+
+struct ProgramRun {
+    int status = -1;      // exit code, or -1 when it did not exit
+    std::string out;      // standard output
+    std::string err;      // standard error
+};
+
+std::string ReadFile(const std::string& path)
+{
+    std::string text;
+    FILE* file = fopen(path.c_str(), "rb");
+    if (!file)
+        return text;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, file)) > 0)
+        text.append(buffer, n);
+    fclose(file);
+    return text;
+}
+
+class Scratch {
+public:
+    Scratch()
+    {
+        char pattern[] = "/tmp/quarble-offscreen-test.XXXXXX";
+        dir_ = mkdtemp(pattern) ? pattern : "/tmp";
+    }
+    ~Scratch()
+    {
+        std::string command = "rm -rf '" + dir_ + "'";
+        if (dir_ != "/tmp" && system(command.c_str()) != 0)
+            fprintf(stderr, "could not remove %s\n", dir_.c_str());
+    }
+    std::string Path(const char* name) const { return dir_ + "/" + name; }
+
+private:
+    std::string dir_;
+};
+
+// The program with no X display at all; environment is put before it.
+ProgramRun RunProgram(const Scratch& scratch, const std::string& arguments, const std::string& environment = "")
+{
+    std::string out = scratch.Path("out.txt");
+    std::string err = scratch.Path("err.txt");
+    std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " + environment + " '" + kProgram + "' " +
+                          arguments + " >'" + out + "' 2>'" + err + "' </dev/null";
+    ProgramRun run;
+    int raw = system(command.c_str());
+    if (raw != -1 && WIFEXITED(raw))
+        run.status = WEXITSTATUS(raw);
+    run.out = ReadFile(out);
+    run.err = ReadFile(err);
+    return run;
+}
+
+int CountLines(const std::string& text)
+{
+    int lines = 0;
+    for (char c : text)
+        lines += c == '\n';
+    return lines;
+}
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgb;  // top row first
+};
+
+bool ReadPng(const std::string& path, Picture* picture)
+{
+    png_image image;
+    memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return false;
+    image.format = PNG_FORMAT_RGB;
+    picture->width = (int)image.width;
+    picture->height = (int)image.height;
+    picture->rgb.resize(PNG_IMAGE_SIZE(image));
+    return png_image_finish_read(&image, nullptr, picture->rgb.data(), 0, nullptr) != 0;
+}
+
+// The X11 shell's frame, turned to a picture's order, top row first.
+Picture ReadFrontBuffer()
+{
+    Picture picture;
+    picture.width = demo.clientWidth;
+    picture.height = demo.clientHeight;
+    std::vector<unsigned char> rows((size_t)picture.width * picture.height * 3);
+    glReadBuffer(GL_FRONT);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, picture.width, picture.height, GL_RGB, GL_UNSIGNED_BYTE, rows.data());
+    picture.rgb.resize(rows.size());
+    size_t stride = (size_t)picture.width * 3;
+    for (int y = 0; y < picture.height; ++y)
+        memcpy(&picture.rgb[(size_t)y * stride], &rows[(size_t)(picture.height - 1 - y) * stride], stride);
+    return picture;
+}
+
+// Where the result lines can be: the bottom-left block of up to four lines.
+bool InOverlay(const Picture& picture, int x, int y)
+{
+    return x < picture.width / 2 && y >= picture.height - 90;
+}
+
+int WhitePixelsInOverlay(const Picture& picture)
+{
+    int count = 0;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const unsigned char* p = &picture.rgb[((size_t)y * picture.width + x) * 3];
+            count += InOverlay(picture, x, y) && p[0] == 255 && p[1] == 255 && p[2] == 255;
+        }
+    return count;
+}
+
+// ---------------------------------------------------------------- Same scene
+
+struct SceneCase {
+    const char* name;
+    const char* keys;     // typed before the first frame, in both programs
+    int frames;
+    const char* options;  // more of the off-screen program's options
+};
+
+// The default scene with the frame-rate overlay (whose figure differs),
+// and other drawing paths, lights, texture, fog, culling, shading, wireframe.
+const SceneCase kSceneCases[] = {
+    {"default_with_rate_overlay", "  ", 40, ""},
+    {"vertex_arrays_texture_lights_fog", "vtLLfc", 25, ""},
+    {"immediate_flat_wireframe_fewer", "imw---", 7, ""},
+    {"sphere_map_clip_plane_frames_copied", "ttuK", 12, "--frame-end copy"},
+};
+
+class OffscreenSceneTest : public MainWindowTest, public ::testing::WithParamInterface<SceneCase> {};
+
+TEST_P(OffscreenSceneTest, PictureMatchesTheX11FrameOutsideTheOverlay)
+{
+    const SceneCase& c = GetParam();
+    Scratch scratch;
+    std::string png = scratch.Path("frame.png");
+    char arguments[256];
+    snprintf(arguments, sizeof arguments, "--frames %d --keys '%s' --png '%s' %s", c.frames, c.keys,
+             png.c_str(), c.options);
+    ProgramRun run = RunProgram(scratch, arguments);
+    ASSERT_EQ(0, run.status) << run.err;
+    Picture offscreen;
+    ASSERT_TRUE(ReadPng(png, &offscreen));
+
+    CreateWindowOfClientSize(offscreen.width, offscreen.height);
+    for (const char* key = c.keys; *key != '\0'; ++key)
+        Press((unsigned char)*key);
+    demo.statusUntil = 0;
+    for (int frame = 0; frame < c.frames; ++frame) {
+        AdvanceFrame();
+        // The last frame into the front buffer, which reads back here.
+        demo.doubleBuffer = frame + 1 < c.frames;
+        PaintFrame();
+    }
+    Picture x11 = ReadFrontBuffer();
+    ASSERT_EQ(952, offscreen.width);
+    ASSERT_EQ(722, offscreen.height);
+
+    int different = 0, lit = 0, firstX = -1, firstY = -1;
+    for (int y = 0; y < x11.height; ++y)
+        for (int x = 0; x < x11.width; ++x) {
+            if (InOverlay(x11, x, y))
+                continue;
+            size_t at = ((size_t)y * x11.width + x) * 3;
+            bool same = memcmp(&x11.rgb[at], &offscreen.rgb[at], 3) == 0;
+            if (!same && different++ == 0) {
+                firstX = x;
+                firstY = y;
+            }
+            lit += x11.rgb[at] + x11.rgb[at + 1] + x11.rgb[at + 2] > 0;
+        }
+    EXPECT_EQ(0, different) << c.name << ": first at " << firstX << "," << firstY;
+    // A blank frame in both would match too.
+    EXPECT_GT(lit, x11.width * x11.height / 10) << c.name;
+    if (c.keys[0] == ' ') {
+        EXPECT_GT(WhitePixelsInOverlay(x11), 30) << "the X11 frame's rate overlay";
+        EXPECT_GT(WhitePixelsInOverlay(offscreen), 30) << "the off-screen frame's rate overlay";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OffscreenSceneTest, ::testing::ValuesIn(kSceneCases),
+                         [](const ::testing::TestParamInfo<SceneCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- Benchmarks
+
+struct BenchmarkCase {
+    const char* name;
+    const char* switchText;
+    int resultLines;        // lines after the header
+    const char* lastLine;   // how the last result line ends
+    bool overlayText;       // whether the picture shows the results
+};
+
+const BenchmarkCase kBenchmarkCases[] = {
+    {"short", "-b", 1, "Quarble Marks (M Tri/Sec)", false},
+    {"long", "-B", 4, "SphereMap DL (TriStrips) 4 Lights", true},
+};
+
+class OffscreenBenchmarkTest : public ::testing::TestWithParam<BenchmarkCase> {};
+
+// Twelve spheres a ring (nine '-'), so that the long one takes seconds.
+TEST_P(OffscreenBenchmarkTest, EndsByItselfWithHeaderResultsAndPicture)
+{
+    const BenchmarkCase& c = GetParam();
+    Scratch scratch;
+    std::string png = scratch.Path("result.png");
+    ProgramRun run = RunProgram(scratch, std::string(c.switchText) + " --keys '---------' --png '" + png + "'");
+    ASSERT_EQ(0, run.status) << run.err;
+    EXPECT_EQ("", run.err);
+    ASSERT_EQ(1 + c.resultLines, CountLines(run.out)) << run.out;
+    EXPECT_EQ(0u, run.out.find("# renderer: ")) << run.out;
+    EXPECT_NE(std::string::npos, run.out.find("| client: 952x722 | spheres: 12 | build: linux-offscreen |"))
+        << run.out;
+    std::string last = run.out.substr(run.out.rfind('\n', run.out.size() - 2) + 1);
+    EXPECT_NE(std::string::npos, last.find(c.lastLine)) << last;
+    EXPECT_GT(atof(last.c_str()), 0.0) << last;
+    Picture picture;
+    ASSERT_TRUE(ReadPng(png, &picture));
+    if (c.overlayText) {
+        EXPECT_GT(WhitePixelsInOverlay(picture), 200) << "four result lines";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OffscreenBenchmarkTest, ::testing::ValuesIn(kBenchmarkCases),
+                         [](const ::testing::TestParamInfo<BenchmarkCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- Faults
+
+struct FaultCase {
+    const char* name;
+    const char* arguments;
+    const char* environment;
+    int status;
+    const char* says;
+};
+
+const FaultCase kFaultCases[] = {
+    {"no_egl_vendor", "--frames 1", "__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent.json", 1,
+     "no EGL with platforms"},
+    {"no_such_device", "--frames 1 --device 99", "", 1, "there is no EGL device 99"},
+    {"size_beyond_the_gl", "--frames 1 --size 100000x8", "", 1, "is too large for this GL (at most"},
+    {"time_limit", "--frames 100000000 --time-limit 1", "", 3, "did not end within its time limit of 1 s"},
+    {"unwritable_picture", "--frames 1 --png /nonexistent/dir/p.png", "", 1, "cannot write the picture"},
+    {"nothing_to_run", "-q", "", 2, "nothing to run: give -b, -B or --frames N"},
+    {"zero_size", "-b --size 0x8", "", 2, "--size takes WIDTHxHEIGHT in pixels, not '0x8'"},
+    {"size_without_value", "-b --size", "", 2, "a value must follow '--size'"},
+    {"unknown_word", "-b --bogus", "", 2, "unknown option '--bogus'"},
+    {"unknown_frame_end", "-b --frame-end swap", "", 2, "--frame-end takes finish or copy, not 'swap'"},
+};
+
+class OffscreenFaultTest : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(OffscreenFaultTest, OneClearLineAndItsExitCode)
+{
+    const FaultCase& c = GetParam();
+    Scratch scratch;
+    ProgramRun run = RunProgram(scratch, c.arguments, c.environment);
+    EXPECT_EQ(c.status, run.status) << run.err;
+    EXPECT_EQ(1, CountLines(run.err)) << run.err;
+    EXPECT_EQ(0u, run.err.find("quarble-offscreen: ")) << run.err;
+    EXPECT_NE(std::string::npos, run.err.find(c.says)) << run.err;
+    EXPECT_EQ("", run.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OffscreenFaultTest, ::testing::ValuesIn(kFaultCases),
+                         [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
+// A device asked for by number draws the scene too (which GL it is depends
+// on the machine: here Mesa's software device).
+TEST(OffscreenDevice, DeviceZeroDrawsTheScene)
+{
+    Scratch scratch;
+    std::string png = scratch.Path("device.png");
+    ProgramRun run = RunProgram(scratch, "--frames 5 --device 0 --png '" + png + "'");
+    ASSERT_EQ(0, run.status) << run.err;
+    Picture picture;
+    ASSERT_TRUE(ReadPng(png, &picture));
+    int lit = 0;
+    for (size_t i = 0; i < picture.rgb.size(); i += 3)
+        lit += picture.rgb[i] + picture.rgb[i + 1] + picture.rgb[i + 2] > 0;
+    EXPECT_GT(lit, picture.width * picture.height / 10);
+}
+
+}  // namespace
