@@ -10,9 +10,9 @@
       where the scatter of the runs sits: per phase and run, the median frame
       time of each fifth of the run, the p90 and the 1 % low, beside the
       figure; and what share of the runs' spread a whole-run shift explains
-  results.py compare [--figure specified|median-frame] A.jsonl B.jsonl
+  results.py compare [--figure score|median-frame] A.jsonl B.jsonl
       per phase, B's median over A's with a 95 % interval, and a verdict;
-      the specified figure (frames over the phase's time) unless told to
+      the score (frames over the phase's time, the figure the program reports) unless told to
       compare the median-frame figure (the rate of each run's median frame)
 
 A saved run holds the run header's fields (renderer, vendor, GL version,
@@ -284,8 +284,8 @@ def median_frame_values(runs, phase):
     return values
 
 
-def figure_values(runs, phase, figure="specified"):
-    """A phase's figures over runs: the specified one, or the median-frame one."""
+def figure_values(runs, phase, figure="score"):
+    """A phase's figures over runs: the score, or the median-frame figure."""
     if figure == "median-frame":
         return median_frame_values(runs, phase)
     return [run["figures"][phase] for run in runs if phase in run["figures"]]
@@ -475,7 +475,7 @@ def verdict(low, high):
     return "no difference detectable at this spread"
 
 
-def compare_refusal(path_a, runs_a, path_b, runs_b, figure="specified"):
+def compare_refusal(path_a, runs_a, path_b, runs_b, figure="score"):
     for path, runs in ((path_a, runs_a), (path_b, runs_b)):
         if not runs:
             return f"{path} holds no runs"
@@ -490,7 +490,7 @@ def compare_refusal(path_a, runs_a, path_b, runs_b, figure="specified"):
             for phase in phases_a:
                 if len(median_frame_values(runs, phase)) < 2:
                     return (f"{path} holds fewer than two runs with frame times for {phase}"
-                            " (saved before the frame record?): compare the specified figure")
+                            " (saved before the frame record?): compare the score")
     return ""
 
 
@@ -519,7 +519,7 @@ def compare(args):
     if args.figure == "median-frame":
         print("comparing: the median-frame figure (the rate of each run's median frame time)")
     else:
-        print("comparing: the specified figure (the phase's frames over its time)")
+        print("comparing: the score (the phase's frames over its time)")
     software = software_line(runs_a + runs_b)
     if software:
         print(software)
@@ -557,8 +557,8 @@ def main():
     frames = commands.add_parser("frames")
     frames.add_argument("files", nargs="+")
     comp = commands.add_parser("compare")
-    comp.add_argument("--figure", choices=("specified", "median-frame"), default="specified",
-                      help="the figure compared: the specified one (default) or the median frame")
+    comp.add_argument("--figure", choices=("score", "median-frame"), default="score",
+                      help="the figure compared: the score (default) or the median frame")
     comp.add_argument("a", metavar="A.jsonl")
     comp.add_argument("b", metavar="B.jsonl")
     args = parser.parse_args()

@@ -392,7 +392,7 @@ class Compare(unittest.TestCase):
         a = [frames_run(10.0, 10.0), frames_run(10.1, 10.0), frames_run(9.9, 10.0)]
         b = [frames_run(10.0, 12.0), frames_run(10.1, 12.0), frames_run(9.9, 12.0)]
         cases = [
-            ([], "the specified figure", "no difference detectable"),
+            ([], "the score", "no difference detectable"),
             (["--figure", "median-frame"], "the median-frame figure", "B faster by 20.0 to 20.0 %"),
         ]
         for options, which, verdict in cases:
@@ -408,7 +408,7 @@ class Compare(unittest.TestCase):
                 self.assertIn("the machine's run-to-run scatter", done.stdout)
                 self.assertIn("a same-process comparison", done.stdout)
 
-    def test_old_runs_without_frame_times_compare_on_the_specified_figure_only(self):
+    def test_old_runs_without_frame_times_compare_on_the_score_only(self):
         old = [full_run(), full_run(1.01)]
         new = [dict(full_run(1.2), frames={}), dict(full_run(1.21), frames={})]
         pa = saved_file([json.dumps(run) for run in old])
