@@ -83,6 +83,31 @@ int CountLines(const std::string& text)
     return lines;
 }
 
+// The lines of a run's output that readers of result lines take: all but
+// the comment lines ("# ..."), in order.
+std::vector<std::string> ResultLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        if (text.compare(start, 1, "#") != 0)
+            lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+int CountPrefixed(const std::string& text, const std::string& prefix)
+{
+    int count = 0;
+    for (size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at + 1))
+        count += at == 0 || text[at - 1] == '\n';
+    return count;
+}
+
 struct Picture {
     int width = 0;
     int height = 0;
@@ -214,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, OffscreenSceneTest, ::testing::ValuesIn(kSceneCa
 struct BenchmarkCase {
     const char* name;
     const char* switchText;
-    int resultLines;        // lines after the header
+    int resultLines;        // lines after the header, comment lines aside
     const char* lastLine;   // how the last result line ends
     bool overlayText;       // whether the picture shows the results
 };
@@ -235,11 +260,15 @@ TEST_P(OffscreenBenchmarkTest, EndsByItselfWithHeaderResultsAndPicture)
     ProgramRun run = RunProgram(scratch, std::string(c.switchText) + " --keys '---------' --png '" + png + "'");
     ASSERT_EQ(0, run.status) << run.err;
     EXPECT_EQ("", run.err);
-    ASSERT_EQ(1 + c.resultLines, CountLines(run.out)) << run.out;
+    std::vector<std::string> results = ResultLines(run.out);
+    ASSERT_EQ((size_t)c.resultLines, results.size()) << run.out;
     EXPECT_EQ(0u, run.out.find("# renderer: ")) << run.out;
     EXPECT_NE(std::string::npos, run.out.find("| client: 952x722 | spheres: 12 | build: linux-offscreen |"))
         << run.out;
-    std::string last = run.out.substr(run.out.rfind('\n', run.out.size() - 2) + 1);
+    // Each timed phase's frame record follows the result lines.
+    EXPECT_EQ(c.resultLines == 1 ? 1 : 3, CountPrefixed(run.out, "# frames | phase: ")) << run.out;
+    EXPECT_LT(run.out.find(results.back()), run.out.find("# frames | phase: ")) << run.out;
+    const std::string& last = results.back();
     EXPECT_NE(std::string::npos, last.find(c.lastLine)) << last;
     EXPECT_GT(atof(last.c_str()), 0.0) << last;
     Picture picture;
