@@ -9,7 +9,7 @@
 # part, files. --driver softpipe runs Mesa's other software rasterizer,
 # which generates no code, to compare with the default llvmpipe.
 #
-# What the figures show (README, "Soak"): the Windows side, the program's
+# What the figures show (docs/soak.md): the Windows side, the program's
 # own memory, stays flat. With llvmpipe the GL's memory grows by well over
 # a hundred MiB, fast at first and slower later (under 64-bit Wine in the
 # Unix brk heap, under 32-bit Wine in mmap'd memory, the brk heap having
