@@ -1,6 +1,6 @@
 // A bare drawing loop: the long benchmark's three workloads drawn and timed
 // with as little else as a GL program can do, so that the program's scores
-// can be held against it (scripts/overhead.sh runs both).
+// can be held against it (scripts/dev/overhead.sh runs both).
 //
 // It draws what the program draws while measuring: the same sphere mesh,
 // ring slots, colours, materials, lights, texture, window and pixel format,

@@ -359,7 +359,7 @@ storm() {
 
 # Thousands of random keys: the program keeps rendering and answering, and
 # its own memory does not grow. Its own memory is the Windows side of the
-# process (anonymous memory below the Unix libraries, scripts/smaps-split.py);
+# process (anonymous memory below the Unix libraries, scripts/dev/smaps-split.py);
 # the GL driver's heap and generated code live on the Unix side and grow with
 # the state combinations a storm reaches, so resident memory as a whole is
 # shown but not judged. A few warm-up rounds first let the program make what

@@ -177,7 +177,7 @@ q_program_pid() {
 }
 
 # q_memory [FIELD]: the program's resident memory split by owner (see
-# scripts/smaps-split.py), or one field of it in KiB ("windows": the
+# scripts/dev/smaps-split.py), or one field of it in KiB ("windows": the
 # Windows side, the program's own heaps and data). Under Wine the Windows
 # side is what the process itself reports committed (the poke's regions),
 # which holds for a 32-bit process too, where address alone cannot tell it
@@ -195,6 +195,6 @@ q_memory() {
     }
     regions=(--windows-regions "$Q_TMP/regions")
   fi
-  /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/../../scripts/smaps-split.py" \
+  /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/../../scripts/dev/smaps-split.py" \
     ${1:+--field "$1"} ${regions[@]+"${regions[@]}"} "$pid"
 }

@@ -227,6 +227,18 @@ case_zip() {
       fail "$text: not every line ends in CRLF"
   done
   grep -q 'MIT License' "$top/LICENSE.txt" || fail "LICENSE.txt"
+  # README.txt: for a Windows user (what it is, how to start it, switches
+  # and keys, a score read and kept, the processor and Windows it needs,
+  # who makes it), and none of the Linux developer's instructions.
+  tr -d '\r' <"$top/README.txt" >"$tmp/readme.txt"
+  local want
+  for want in '## What it is' '`quarble.exe`; there is nothing to install' '## Switches' '| `-B` |' '## Keys' '| `Esc` | exit |' \
+      '## Reading a score' 'quarble.exe -B > result.txt' 'SSE2' 'Windows XP or later' 'quarble@example.org'; do
+    grep -qF -- "$want" "$tmp/readme.txt" || fail "README.txt lacks: $want"
+  done
+  for want in './scripts/' 'scripts/' 'apt ' 'sudo' 'cmake' 'Xvfb' 'windows:begin' 'windows:end' 'docs/' ']('; do
+    if grep -qF -- "$want" "$tmp/readme.txt"; then fail "README.txt holds: $(grep -F -- "$want" "$tmp/readme.txt" | head -n 1)"; fi
+  done
   exe="$top/quarble.exe"
   [ "$QUARBLE_ARCH" = win64 ] && exe="$top/win64/quarble.exe"
   expect_result_line "$exe" "$(version win32)" -q -b

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""scripts/make_icon.py: the icon it makes is the one the resource script
+"""scripts/dev/make_icon.py: the icon it makes is the one the resource script
 embeds, a 32 by 32 image of 16 colours whose mask leaves the corners
 transparent, with the blue, green and red spheres where they belong."""
 
@@ -12,7 +12,7 @@ import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.join(HERE, "..", "..")
-TOOL = os.path.join(ROOT, "scripts", "make_icon.py")
+TOOL = os.path.join(ROOT, "scripts", "dev", "make_icon.py")
 ICON = os.path.join(ROOT, "res", "quarble.ico")
 
 

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""scripts/perf-pe-symbols.py on a made-up Wine process: a maps snapshot,
+"""scripts/dev/perf-pe-symbols.py on a made-up Wine process: a maps snapshot,
 perf script text and the tables of one .exe (nm) and one .dll (its
 exports only), all under perf-pe-sample/. The maps also hold a view of the
 .exe's first page below the image (as a program that reads its own file as
@@ -15,7 +15,7 @@ import types
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-TOOL = os.path.join(HERE, "..", "..", "scripts", "perf-pe-symbols.py")
+TOOL = os.path.join(HERE, "..", "..", "scripts", "dev", "perf-pe-symbols.py")
 SAMPLE = os.path.join(HERE, "perf-pe-sample")
 MAPS = os.path.join(SAMPLE, "maps.txt")
 SCRIPT = os.path.join(SAMPLE, "script.txt")

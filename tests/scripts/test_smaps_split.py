@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""scripts/smaps-split.py run as the soak and the key-storm case run it."""
+"""scripts/dev/smaps-split.py run as the soak and the key-storm case run it."""
 
 import os
 import subprocess
@@ -8,7 +8,7 @@ import tempfile
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-TOOL = os.path.join(HERE, "..", "..", "scripts", "smaps-split.py")
+TOOL = os.path.join(HERE, "..", "..", "scripts", "dev", "smaps-split.py")
 SAMPLE = os.path.join(HERE, "smaps-sample.txt")
 # A 32-bit quarble.exe under 32-bit Wine, seconds into single-buffered frames
 # with a GL that piled up its unsent work (Rss lines only), and the regions

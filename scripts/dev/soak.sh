@@ -4,12 +4,12 @@
 # restarting it if it ever dies. Reports crashes, benchmarks finished (from
 # the result lines on the program's standard output) and, at the start,
 # every minute and at the end, resident memory split by owner
-# (scripts/smaps-split.py): the Windows side (the program's own heaps and
+# (scripts/dev/smaps-split.py): the Windows side (the program's own heaps and
 # data), the Unix brk heap, other Unix anonymous memory and its executable
 # part, files. --driver softpipe runs Mesa's other software rasterizer,
 # which generates no code, to compare with the default llvmpipe.
 #
-# What the figures show (README, "Soak"): the Windows side, the program's
+# What the figures show (docs/soak.md): the Windows side, the program's
 # own memory, stays flat. With llvmpipe the GL's memory grows by well over
 # a hundred MiB, fast at first and slower later (under 64-bit Wine in the
 # Unix brk heap, under 32-bit Wine in mmap'd memory, the brk heap having
@@ -23,7 +23,7 @@
 # would stop the animation). A program that stops answering its window or
 # using CPU time is a hang: the soak fails and says so, with the seed.
 set -euo pipefail
-source "$(dirname "$0")/env.sh"
+source "$(dirname "$0")/../env.sh"
 
 usage() {
   [ $# -gt 0 ] && echo "soak.sh: $*" >&2

@@ -3,7 +3,7 @@
 # runs it directly under Wine on a private display (quicker than the whole
 # suite while working on one area). QUARBLE_BUILD chooses the build folder.
 set -euo pipefail
-source "$(dirname "$0")/env.sh"
+source "$(dirname "$0")/../env.sh"
 target=$1
 shift
 quarble_pick_arch

@@ -5,7 +5,7 @@
 # MALLOC_TOP_PAD_=67108864, where the GL draws the frames three to four
 # times faster) and with the defaults.
 #
-#   scripts/overhead.sh            about 30 minutes on a quiet 2-core machine
+#   scripts/dev/overhead.sh            about 30 minutes on a quiet 2-core machine
 #
 # For each heap setting and each program, on a private X display:
 #   - OVERHEAD_AB runs (default 3) of "quarble_bare -ab": in one process the
@@ -28,7 +28,7 @@
 # in-process figures are the precise ones. OVERHEAD_RUN_LIMIT caps one run
 # (seconds, default 900).
 set -uo pipefail
-source "$(dirname "$0")/env.sh"
+source "$(dirname "$0")/../env.sh"
 
 ab_runs=${OVERHEAD_AB:-3}
 step_runs=${OVERHEAD_STEPS:-1}

@@ -9,7 +9,7 @@
 # sphere_map) with program keys to press after it (":KEYS"). Before each run
 # it prints the load average; the heap is pinned as for run.sh.
 set -euo pipefail
-source "$(dirname "$0")/env.sh"
+source "$(dirname "$0")/../env.sh"
 
 native=""
 runs=3

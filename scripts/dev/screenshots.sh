@@ -5,7 +5,7 @@
 # ('W') and checker-textured spheres ('T'). Pictures go to docs/ unless a
 # folder is given.
 set -euo pipefail
-source "$(dirname "$0")/env.sh"
+source "$(dirname "$0")/../env.sh"
 
 shots="${1:-$QUARBLE_ROOT/docs}"
 mkdir -p "$shots"

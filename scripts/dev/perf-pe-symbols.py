@@ -8,7 +8,7 @@ PE images (the program's .exe, Wine's .dll) either by mapping the file or,
 when the file's sections are not page-aligned (a mingw-built .exe), by
 copying them into anonymous memory.
 
-Input, made by scripts/perf-wine.sh:
+Input, made by scripts/dev/perf-wine.sh:
   the text of
     perf script -F comm,tid,period,ip,sym,symoff,dso
   (with or without call chains), and one or more snapshots of the process's

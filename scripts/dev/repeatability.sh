@@ -26,7 +26,7 @@
 #            code), each beside its bare loop, and each again with no
 #            rasterizer thread (default 3 rounds)
 set -euo pipefail
-source "$(dirname "$0")/env.sh"
+source "$(dirname "$0")/../env.sh"
 
 set_name=${1:-}
 case "$set_name" in

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # perf-wine.sh: where the CPU time of a Windows program under Wine goes, per
 # function and per module, the program's own functions and Wine's PE DLLs
-# included (perf itself names only ELF code; scripts/perf-pe-symbols.py names
+# included (perf itself names only ELF code; scripts/dev/perf-pe-symbols.py names
 # the rest).
 #
-#   scripts/perf-wine.sh [options] -- PROGRAM.exe [ARGS...]
+#   scripts/dev/perf-wine.sh [options] -- PROGRAM.exe [ARGS...]
 #
 #   --seconds N      how long to sample (default 15)
 #   --warmup N       seconds to let the program run first (default 5)
@@ -24,8 +24,8 @@
 #
 # PROGRAM.exe is a path, or one relative to the build folder of the
 # architecture that runs here ($QUARBLE_BUILD/win32 or win64), e.g.
-#   scripts/perf-wine.sh --seconds 15 -- bare_loop/quarble_bare.exe -ab
-#   scripts/perf-wine.sh -- quarble.exe -q -B
+#   scripts/dev/perf-wine.sh --seconds 15 -- bare_loop/quarble_bare.exe -ab
+#   scripts/dev/perf-wine.sh -- quarble.exe -q -B
 # Build it first (source scripts/env.sh; quarble_pick_arch; quarble_build
 # $QUARBLE_ARCH OFF). The script starts a private X display and Wine server, the
 # program with the heap settings above, waits the warm-up, finds the Windows
@@ -50,7 +50,7 @@
 # inclusive cannot be read here; their self time and the Unix side's
 # inclusive figures can (which GL call, SwapBuffers, the message calls).
 set -euo pipefail
-source "$(dirname "$0")/env.sh"
+source "$(dirname "$0")/../env.sh"
 
 usage_error() {
   echo "perf-wine.sh: $1" >&2
