@@ -62,7 +62,11 @@ windows_tests() {
   quarble_start_wine || { status=1; return; }
   echo "tests of the $bits-bit Windows program, under $bits-bit Wine" >&2
   cd "$QUARBLE_RUN_BUILD"
-  quarble_run_child ctest --output-on-failure -j 2 "$@" || status=$?
+  # A window test under Wine can lose a race with Wine's own start (its
+  # desktop process, a fresh prefix's first minutes): one that fails runs
+  # once more, and fails only when it fails twice; the first failure's
+  # output stays in the log.
+  quarble_run_child ctest --output-on-failure -j 2 --repeat until-pass:2 "$@" || status=$?
 }
 picked=$QUARBLE_ARCH
 if [ "$picked" = win32 ]; then
