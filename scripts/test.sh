@@ -47,6 +47,14 @@ quarble_build win64 ON
 
 quarble_trap_exit
 quarble_private_display
+# Wine's servers (and a fresh prefix) start before the native tests, so
+# that a new prefix has settled before the first window test runs.
+picked=$QUARBLE_ARCH
+for arch in $([ "$picked" = win32 ] && echo win32) win64; do
+  quarble_use_arch "$arch"
+  quarble_start_wine || exit 1
+done
+quarble_use_arch "$picked"
 
 status=0
 echo "native tests" >&2
@@ -59,7 +67,6 @@ windows_tests() {
   [ "$1" = win32 ] && bits=32
   quarble_use_arch "$1"
   shift
-  quarble_start_wine || { status=1; return; }
   echo "tests of the $bits-bit Windows program, under $bits-bit Wine" >&2
   cd "$QUARBLE_RUN_BUILD"
   # A window test under Wine can lose a race with Wine's own start (its
@@ -68,7 +75,6 @@ windows_tests() {
   # output stays in the log.
   quarble_run_child ctest --output-on-failure -j 2 --repeat until-pass:2 "$@" || status=$?
 }
-picked=$QUARBLE_ARCH
 if [ "$picked" = win32 ]; then
   windows_tests win32 "$@"
 fi
