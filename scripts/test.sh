@@ -46,39 +46,56 @@ echo "building the 64-bit program and its tests" >&2
 quarble_build win64 ON
 
 quarble_trap_exit
-quarble_private_display
-# Wine's servers (and a fresh prefix) start before the native tests, so
-# that a new prefix has settled before the first window test runs.
-picked=$QUARBLE_ARCH
-for arch in $([ "$picked" = win32 ] && echo win32) win64; do
-  quarble_use_arch "$arch"
-  quarble_start_wine || exit 1
-done
-quarble_use_arch "$picked"
+
+# Each stage gets a display of its own, and each Windows stage a Wine server
+# of its own, all stopped when the stage ends: a window test under Wine can
+# fail on a display that earlier tests used (shown windows closing within a
+# second of appearing; seen after the native tests, under both Wines), and
+# has not been seen to on a fresh one.
+# stage_start [ARCH]: a fresh private display, and ARCH's Wine server on it.
+stage_start() {
+  quarble_private_display || return 1
+  [ -n "${1:-}" ] || return 0
+  quarble_use_arch "$1"
+  quarble_start_wine
+}
 
 status=0
 echo "native tests" >&2
+stage_start
 cd "$QUARBLE_BUILD/linux"
 quarble_run_child ctest --output-on-failure -j 2 --no-tests=ignore "$@" || status=$?
+quarble_stop_wine
 
-# windows_tests ARCH: the tests of the ARCH build under its own Wine.
+# windows_tests ARCH: the tests of the ARCH build under its own Wine. Tests
+# that fail run once more on a fresh display with a fresh Wine server, and
+# fail only when they fail again; the first failure's output stays in the
+# log above the second run.
 windows_tests() {
-  local bits=64
-  [ "$1" = win32 ] && bits=32
-  quarble_use_arch "$1"
+  local arch=$1 bits=64 rc=0
+  [ "$arch" = win32 ] && bits=32
   shift
   echo "tests of the $bits-bit Windows program, under $bits-bit Wine" >&2
+  stage_start "$arch" || { status=1; return 0; }
   cd "$QUARBLE_RUN_BUILD"
-  # A window test under Wine can lose a race with Wine's own start (its
-  # desktop process, a fresh prefix's first minutes): one that fails runs
-  # once more, and fails only when it fails twice; the first failure's
-  # output stays in the log.
-  quarble_run_child ctest --output-on-failure -j 2 --repeat until-pass:2 "$@" || status=$?
+  quarble_run_child ctest --output-on-failure -j 2 "$@" || rc=$?
+  quarble_stop_wine
+  if [ "$rc" != 0 ] && [ -s Testing/Temporary/LastTestsFailed.log ]; then
+    echo "the $bits-bit tests that failed, once more on a fresh display and Wine server:" \
+         "$(cut -d: -f2 Testing/Temporary/LastTestsFailed.log | tr '\n' ' ')" >&2
+    rc=0
+    stage_start "$arch" || { status=1; return 0; }
+    quarble_run_child ctest --output-on-failure -j 2 --rerun-failed || rc=$?
+    quarble_stop_wine
+  fi
+  [ "$rc" = 0 ] || status=$rc
 }
+picked=$QUARBLE_ARCH
 if [ "$picked" = win32 ]; then
   windows_tests win32 "$@"
 fi
 windows_tests win64 "$@"
+quarble_use_arch "$picked"
 
 # The 32-bit program itself, where this kernel cannot run it: in an emulated
 # i686 machine (QUARBLE_WIN32_VM=off leaves it out). A run that could not be
