@@ -126,9 +126,11 @@ quarble_heap_warning() {
 # the program never ran, in one line, or nothing.
 quarble_wine_failure() {
   if grep -q "failed to map the shared user data" "$1" 2>/dev/null; then
-    echo "32-bit Wine could not start: its shared user data collided with the C library's heap;" \
+    local bits=64 starts="unset, it starts"
+    if [ "${QUARBLE_ARCH:-}" = win32 ]; then bits=32 starts="below 15 MiB, or unset, it starts"; fi
+    echo "$bits-bit Wine could not start: its shared user data collided with the C library's heap;" \
          "the heap top pad in force is ${MALLOC_TOP_PAD_:-unset} (MALLOC_TOP_PAD_)${GLIBC_TUNABLES:+, GLIBC_TUNABLES=$GLIBC_TUNABLES}:" \
-         "below 15 MiB, or unset, starts"
+         "$starts"
   fi
   return 0
 }
@@ -317,7 +319,9 @@ quarble_start_wine() {
   if [ ! -d "$WINEPREFIX" ]; then
     echo "creating the Wine prefix (once, about 10 s)" >&2
     local log="$QUARBLE_BUILD/wineboot-$QUARBLE_ARCH.log"
-    "$QUARBLE_WINE" wineboot -i </dev/null >"$log" 2>&1 || true
+    # Without a raised heap top pad, which can stop Wine at random
+    # (quarble_wine_failure): the prefix is not what is measured.
+    env -u MALLOC_TOP_PAD_ "$QUARBLE_WINE" wineboot -i </dev/null >"$log" 2>&1 || true
     # wineboot's server would not stay: let it go, and start one that does.
     "$(quarble_wineserver)" -w >/dev/null 2>&1 || true
     if [ ! -f "$WINEPREFIX/system.reg" ]; then

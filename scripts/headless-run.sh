@@ -47,16 +47,20 @@ failed() {
   quarble_tail_errors "$err"
 }
 
+# start_program: the program in the background, its pid in pid.
+start_program() {
+  case "$exe" in
+    *.exe) "$QUARBLE_WINE" "$exe" "$@" </dev/null >"$out" 2>"$err" & ;;
+    *) "$exe" "$@" </dev/null >"$out" 2>"$err" & ;;
+  esac
+  pid=$!
+}
+
 case "$exe" in
-  *.exe)
-    quarble_heap_warning
-    "$QUARBLE_WINE" "$exe" "$@" </dev/null >"$out" 2>"$err" &
-    class='^quarble\.exe$' ;;
-  *)
-    "$exe" "$@" </dev/null >"$out" 2>"$err" &
-    class='^quarble$' ;;
+  *.exe) quarble_heap_warning; class='^quarble\.exe$' ;;
+  *) class='^quarble$' ;;
 esac
-pid=$!
+start_program "$@"
 # Natively only this program's window, should the display be shared (--all:
 # every condition, where xdotool would otherwise take any one). Under Wine
 # the class alone: the loader started need not own the window.
@@ -80,12 +84,28 @@ frames_time() {
 
 caption_of() { xprop -id "$1" _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p'; }
 
-window=""
-for _ in $(seq 1 600); do
-  window=$(xdotool search --onlyvisible ${only[@]+"${only[@]}"} --classname "$class" 2>/dev/null | head -n 1)
-  [ -n "$window" ] && [ -n "$(caption_of "$window")" ] && break
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
+# wait_for_window: the program's window, once it has its caption, in window.
+wait_for_window() {
+  window=""
+  for _ in $(seq 1 600); do
+    window=$(xdotool search --onlyvisible ${only[@]+"${only[@]}"} --classname "$class" 2>/dev/null | head -n 1)
+    [ -n "$window" ] && [ -n "$(caption_of "$window")" ] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+}
+
+wait_for_window
+# A raised heap top pad lets glibc's heap reach, at random, the address Wine
+# maps its shared user data at, and Wine stops before the program starts
+# (measured under 64-bit Wine with the pinned heap: 16 of 300 starts): such
+# a start is made again, up to twice, and said.
+for attempt in 2 3; do
+  [ -z "$window" ] && ! kill -0 "$pid" 2>/dev/null && [ -n "$(quarble_wine_failure "$err")" ] || break
+  wait "$pid" || true
+  echo "Wine could not map its shared user data (the heap's random start); starting the program again ($attempt of 3)" >&2
+  start_program "$@"
+  wait_for_window
 done
 if [ -z "$window" ]; then
   # Still running without a window to end it by: stop it rather than wait.

@@ -57,7 +57,11 @@ stage_start() {
   quarble_private_display || return 1
   [ -n "${1:-}" ] || return 0
   quarble_use_arch "$1"
-  quarble_start_wine
+  quarble_start_wine || return 1
+  # Wine's services start with the first program in the prefix and keep its
+  # display: they start here, on the stage's, so that a run-command test
+  # whose program comes first does not find them on its own private display.
+  "$QUARBLE_WINE" cmd /c exit </dev/null >/dev/null 2>&1 || true
 }
 
 status=0

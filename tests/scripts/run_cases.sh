@@ -165,6 +165,25 @@ case_failing_start() {
 $tmp/broken|cannot open display :99
 $tmp/broken.exe|
 TABLE
+  # Wine stopped by its shared user data (the heap's random start under a
+  # raised top pad): the start is made again, said, and the run goes on.
+  # A stand-in for Wine fails that way once, then hands over to Wine.
+  cat >"$tmp/wine" <<WINE
+#!/bin/sh
+if [ ! -e "$tmp/tried" ]; then
+  touch "$tmp/tried"
+  echo "err:virtual:virtual_alloc_first_teb wine: failed to map the shared user data: c0000018" >&2
+  exit 1
+fi
+exec "$QUARBLE_WINE" "\$@"
+WINE
+  chmod +x "$tmp/wine"
+  rc=0
+  QUARBLE_WINE="$tmp/wine" "$root/scripts/headless-run.sh" "$QUARBLE_RUN_BUILD/quarble.exe" -q \
+    >"$tmp/out" 2>"$tmp/err" || rc=$?
+  [ "$rc" -eq 0 ] || fail "a start that Wine could not make, made again: exit $rc: $(cat "$tmp/err")"
+  grep -q "starting the program again (2 of 3)" "$tmp/err" || fail "the second start not said: $(cat "$tmp/err")"
+  grep -q '^caption: ' "$tmp/out" && grep -q '^exit code: 0' "$tmp/out" || fail "$(cat "$tmp/out")"
   [ "$QUARBLE_ARCH" = win32 ] || return 0
   rc=0
   MALLOC_TOP_PAD_=67108864 headless -q -b >"$tmp/out" 2>"$tmp/err" || rc=$?
