@@ -97,10 +97,18 @@ def report_program(folder):
           "final caption %r" % final + (" after %.0f s" % (float(caption.group(1)) - t0) if caption else ""))
     lines = stdout.splitlines()
     header = lines[0] if lines else ""
-    check(len(lines) == 2 and header.startswith("# renderer: ")
+    check(header.startswith("# renderer: ")
           and re.search(r" \| build: win32( \||$)", header) is not None,
           "standard output: header %r" % header)
-    check(len(lines) == 2 and lines[1] == final, "standard output: result %r" % (lines[1] if len(lines) > 1 else ""))
+    # Readers skip the '#' lines: the result is the one line that is not one,
+    # and the short benchmark's frame record (one phase) follows it.
+    results = [i for i in range(1, len(lines)) if not lines[i].startswith("#")]
+    result = lines[results[0]] if results else ""
+    check(len(results) == 1 and result == final,
+          "standard output: result %r" % result
+          + ("" if len(results) < 2 else " and %d more lines" % (len(results) - 1)))
+    phases = [line for line in lines[results[0] + 1:] if line.startswith("# frames | phase: ")] if results else []
+    check(len(phases) == 1, "standard output: the frame record after it (phases: %d)" % len(phases))
     colours = read(os.path.join(folder, "screenshot.colours")).strip()
     check(colours.isdigit() and int(colours) >= 50,
           "screenshot %s with %s colours (the scene drawn)" % (os.path.join(folder, "screenshot.png"), colours or "no"))
