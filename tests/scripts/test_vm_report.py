@@ -25,21 +25,18 @@ EVENTS = ("window 1234 3.0\ncaption 293.0 %s\nexit 0 296.0\nstart 0.0\n" % RESUL
 
 
 def judge(stdout_lines, events=EVENTS):
-    folder = tempfile.mkdtemp()
     files = {
         "program.events": events,
         # The program runs under Wine: its lines end in CR LF.
         "program.stdout": "".join(line + "\r\n" for line in stdout_lines),
         "screenshot.colours": "12828\n",
     }
-    for name, text in files.items():
-        with open(os.path.join(folder, name), "w", newline="") as f:
-            f.write(text)
-    done = subprocess.run([sys.executable, TOOL, "program", folder],
-                          capture_output=True, text=True, timeout=30)
-    for name in files:
-        os.unlink(os.path.join(folder, name))
-    os.rmdir(folder)
+    with tempfile.TemporaryDirectory() as folder:
+        for name, text in files.items():
+            with open(os.path.join(folder, name), "w", newline="") as f:
+                f.write(text)
+        done = subprocess.run([sys.executable, TOOL, "program", folder],
+                              capture_output=True, text=True, timeout=30)
     failed = [line for line in done.stdout.splitlines() if " FAILED " in line]
     return done.returncode, failed, done.stdout
 
