@@ -195,12 +195,29 @@ void WriteSoftwareRendererLine()
     ShellWriteLine(line);
 }
 
+void FormatPictureCheckedLine(char* text, int size)
+{
+    if (demo.pictureCheck == kPictureOk)
+        snprintf(text, (size_t)size, "# picture checked: ok | scenes: %d of %d match",
+                 demo.checkScenes, demo.checkScenes);
+    else if (demo.pictureCheck == kPictureDiffers)
+        snprintf(text, (size_t)size, "# picture checked: differs | scenes: %d of %d differ: %s",
+                 demo.checkDiffering, demo.checkScenes, demo.checkDifferingNames);
+    else
+        snprintf(text, (size_t)size,
+                 "# picture checked: not checked | start with --validate to check the picture"
+                 " first");
+}
+
 void WriteFrameDistribution(const char* const* names, int count)
 {
     ShellWriteLine("# frame record: every timed frame on the monotonic clock | 1% low: frames"
                    " per second over the slowest 1 % of frames (at least one frame), their"
                    " number over their summed time | 0.1% low: the same over the slowest 0.1 %");
     WriteSoftwareRendererLine();
+    char checked[kLineLength];
+    FormatPictureCheckedLine(checked, sizeof checked);
+    ShellWriteLine(checked);
     for (int phase = 0; phase < count && phase < kRecordPhaseCount; ++phase) {
         const PhaseRecord& record = demo.phaseRecords[phase];
         int frames = record.stamped - 1;

@@ -27,6 +27,10 @@ int PhaseFramesTimed(int phase);
 // shows, names[i] naming phase i as its result line does.
 void WriteFrameDistribution(const char* const* names, int count);
 
+// The line saying whether the picture was checked before the run, and
+// what the check found: "# picture checked: ok | ...".
+void FormatPictureCheckedLine(char* text, int size);
+
 // The line saying what a software renderer means for the figures, or
 // nothing when the GL is not one this program knows as such.
 void WriteSoftwareRendererLine();

@@ -22,7 +22,8 @@ static const char* ReadToken(const char* text, char* buffer)
 
 static int IsSwitch(const char* token)
 {
-    return strcmp(token, "-b") == 0 || strcmp(token, "-B") == 0 || strcmp(token, "-q") == 0;
+    return strcmp(token, "-b") == 0 || strcmp(token, "-B") == 0 || strcmp(token, "-q") == 0 ||
+           strcmp(token, "--validate") == 0;
 }
 
 static void ApplySwitch(const char* token)
@@ -35,6 +36,8 @@ static void ApplySwitch(const char* token)
         demo.benchState = 1;
     } else if (strcmp(token, "-q") == 0) {
         demo.smallWindow = 1;
+    } else if (strcmp(token, "--validate") == 0) {
+        demo.validate = 1;
     }
 }
 

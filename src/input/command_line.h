@@ -1,10 +1,11 @@
-// The three start-up switches.
+// The start-up switches.
 #ifndef QUARBLE_COMMAND_LINE_H
 #define QUARBLE_COMMAND_LINE_H
 
 const int kTokenBufferSize = 200;
 
-// Reads "-b", "-B" and "-q" from space-separated tokens; ignores anything else.
+// Reads "-b", "-B", "-q" and "--validate" from space-separated tokens;
+// ignores anything else.
 void ParseCommandLine(const char* text);
 
 // Appends to list (size bytes, NUL-terminated, cut short when full) each

@@ -19,6 +19,7 @@
 #include "render/sphere_lists.h"
 #include "state/build_info.h"
 #include "state/demo_state.h"
+#include "validate/picture_check.h"
 
 // The benchmark's state once its results are shown.
 static const int kBenchShowingResults = 98;
@@ -113,6 +114,14 @@ int main(int argc, char** argv)
         return Fail(message, kExitFault);
     }
     SetUpGl();
+    int matched = demo.validate ? RunPictureCheck() : 1;
+    // Asked only to check: the verdict is the status, and no frame was drawn to save.
+    if (demo.benchState == 0 && demo.shell.frameLimit == 0) {
+        ShellBindContext();
+        DeleteFramebuffer();
+        CloseEglContext();
+        return matched ? kCheckExitMatch : kCheckExitDiffers;
+    }
     ApplyKeys();
     RunFrames();
     int status = 0;

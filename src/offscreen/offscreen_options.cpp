@@ -9,7 +9,7 @@
 #include "state/demo_state.h"
 
 const char kOffscreenUsage[] =
-    "usage: quarble-offscreen -b | -B | --frames N [options]\n"
+    "usage: quarble-offscreen -b | -B | --frames N | --validate [options]\n"
     "       quarble-offscreen --help | --version\n"
     "\n"
     "The benchmark with no window and no X server: EGL draws each frame into\n"
@@ -26,7 +26,14 @@ const char kOffscreenUsage[] =
     "                 m shading, w wireframe, -/+ spheres per ring ... (see\n"
     "                 quarble(1); the long benchmark sets its own path, lights\n"
     "                 and texture in each phase)\n"
-    "  --png FILE     write the last frame, result overlay included, as PNG\n"
+    "  --png FILE     write the last frame, result overlay included, as PNG;\n"
+    "                 with --validate, each scene that differs as FILE-SCENE.png\n"
+    "  --validate     check the picture first: draw the check scenes and hold\n"
+    "                 each against the picture built into the program; alone,\n"
+    "                 end with 0 when all match and 1 when any differs\n"
+    "  --record-checks DIR\n"
+    "                 with --validate: write each scene's picture to DIR as\n"
+    "                 the new expectation (res/check in the sources)\n"
     "  --device N     EGL device N (EGL_EXT_platform_device) instead of the\n"
     "                 surfaceless platform\n"
     "  --frame-end finish | copy\n"
@@ -98,6 +105,10 @@ static int ReadValueOption(int argc, char** argv, int* i, char* message, int siz
         if (strlen(value) >= sizeof shell.keys)
             return Error(message, size, "--keys takes at most 255 characters, not", value);
         snprintf(shell.keys, sizeof shell.keys, "%s", value);
+    } else if (strcmp(option, "--record-checks") == 0) {
+        if (strlen(value) >= sizeof shell.recordDir - 64 || value[0] == '\0')
+            return Error(message, size, "--record-checks takes a folder, not", value);
+        snprintf(shell.recordDir, sizeof shell.recordDir, "%s", value);
     } else if (strcmp(option, "--png") == 0) {
         if (strlen(value) >= sizeof shell.picturePath || value[0] == '\0')
             return Error(message, size, "--png takes a file name, not", value);
@@ -109,7 +120,8 @@ static int ReadValueOption(int argc, char** argv, int* i, char* message, int siz
 static int TakesValue(const char* word)
 {
     static const char* const kValueOptions[] = {"--size", "--frames", "--device", "--time-limit",
-                                                "--keys", "--png", "--frame-end"};
+                                                "--keys", "--png", "--frame-end",
+                                                "--record-checks"};
     for (const char* option : kValueOptions)
         if (strcmp(word, option) == 0)
             return 1;
@@ -124,7 +136,8 @@ int ParseOffscreenOptions(int argc, char** argv, char* message, int size)
             return kOptionsHelp;
         if (strcmp(word, "--version") == 0)
             return kOptionsVersion;
-        if (strcmp(word, "-b") == 0 || strcmp(word, "-B") == 0 || strcmp(word, "-q") == 0) {
+        if (strcmp(word, "-b") == 0 || strcmp(word, "-B") == 0 || strcmp(word, "-q") == 0 ||
+            strcmp(word, "--validate") == 0) {
             ParseCommandLine(word);
         } else if (TakesValue(word)) {
             if (ReadValueOption(argc, argv, &i, message, size) != kOptionsRun)
@@ -133,8 +146,12 @@ int ParseOffscreenOptions(int argc, char** argv, char* message, int size)
             return Error(message, size, "unknown option", word);
         }
     }
-    if (demo.benchState == 0 && demo.shell.frameLimit == 0) {
-        snprintf(message, (size_t)size, "nothing to run: give -b, -B or --frames N");
+    if (demo.benchState == 0 && demo.shell.frameLimit == 0 && !demo.validate) {
+        snprintf(message, (size_t)size, "nothing to run: give -b, -B, --frames N or --validate");
+        return kOptionsError;
+    }
+    if (demo.shell.recordDir[0] != '\0' && !demo.validate) {
+        snprintf(message, (size_t)size, "--record-checks goes with --validate");
         return kOptionsError;
     }
     if (demo.smallWindow && !demo.shell.sizeGiven)

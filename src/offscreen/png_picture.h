@@ -7,4 +7,9 @@
 // message.
 int SavePicture(const char* path, char* message, int size);
 
+// Writes an RGB picture, top row first, to path as a PNG. Returns 1, or 0
+// with one line in message.
+int WritePngFile(const char* path, const unsigned char* rgb, int width, int height, char* message,
+                 int size);
+
 #endif

@@ -1,10 +1,14 @@
 // What the portable code asks of the window system, where there is none:
 // EGL's context and a framebuffer object stand for the window.
+#include <cstdio>
+#include <cstring>
+
 #include "state/demo_state.h"
 #include "state/shell.h"
 
 #include "offscreen/egl_binding.h"
 #include "offscreen/framebuffer.h"
+#include "offscreen/png_picture.h"
 
 const char kShellBuildName[] = "linux-offscreen";
 // Drivers that offer the range extension natively publish their allocator
@@ -71,4 +75,49 @@ void ShellCloseWindow()
 // The size is fixed when the program starts (-q or --size choose it).
 void ShellSetSmallWindow(int)
 {
+}
+
+// A framebuffer object belongs to the GL alone: no window covers it.
+int ShellCheckSurface(int width, int height, char* text, int size)
+{
+    int fits = demo.clientWidth >= width && demo.clientHeight >= height;
+    snprintf(text, (size_t)size, "framebuffer object %dx%d%s", demo.clientWidth,
+             demo.clientHeight, fits ? "" : ", too small for the check scenes");
+    return fits ? 1 : -1;
+}
+
+int ShellRowsTopFirst()
+{
+    return demo.shell.topOrigin;
+}
+
+// The file name with the scene's name put before its ".png": "out.png" and
+// "lists" give "out-lists.png".
+static int DifferencePath(const char* name, char* path, int size)
+{
+    const char* picture = demo.shell.picturePath;
+    size_t stem = strlen(picture);
+    if (stem >= 4 && strcmp(picture + stem - 4, ".png") == 0)
+        stem -= 4;
+    int length = snprintf(path, (size_t)size, "%.*s-%s.png", (int)stem, picture, name);
+    return length > 0 && length < size;
+}
+
+int ShellSavePicture(int kind, const char* name, const unsigned char* rgb, int width, int height,
+                     char* path, int size)
+{
+    int named = 0;
+    if (kind == kPictureToExpect && demo.shell.recordDir[0] != '\0')
+        named = snprintf(path, (size_t)size, "%s/%s.png", demo.shell.recordDir, name) < size;
+    else if (kind == kPictureOfDifference && demo.shell.picturePath[0] != '\0')
+        named = DifferencePath(name, path, size);
+    if (!named) {
+        path[0] = '\0';
+        return 0;
+    }
+    char message[kFaultLineLength + kPathLength];
+    if (WritePngFile(path, rgb, width, height, message, (int)sizeof message))
+        return 1;
+    snprintf(path, (size_t)size, "%s", message);
+    return 0;
 }

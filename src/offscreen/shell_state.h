@@ -25,6 +25,7 @@ struct ShellState {
     int frameEnd = kFrameEndFinish;  // kFrameEndFinish or kFrameEndCopy
     char picturePath[kPathLength] = {};  // PNG of the last frame, empty for none
     char keys[kKeysLength] = {};     // key commands applied before the first frame
+    char recordDir[kPathLength] = {};  // folder for the check scenes' new expected pictures
 
     // EGL and the framebuffer
     void* library = nullptr;         // libEGL, opened at run time

@@ -138,9 +138,8 @@ static void DrawScene()
         glDisable(GL_ALPHA_TEST);
 }
 
-void PaintFrame()
+void DrawFrame()
 {
-    ShellBeginFrame();
     float halfWidth = 1.0f;
     float halfHeight = 1.0f;
     FrustumHalfExtents(demo.clientWidth, demo.clientHeight, &halfWidth, &halfHeight);
@@ -153,5 +152,11 @@ void PaintFrame()
     SetSceneState();
     DrawScene();
     DrawOverlayText(halfWidth, halfHeight);
+}
+
+void PaintFrame()
+{
+    ShellBeginFrame();
+    DrawFrame();
     ShellEndFrame(demo.doubleBuffer);
 }

@@ -10,6 +10,10 @@ extern const GLfloat kFogColor[4];
 // side gets 1, the longer the ratio of the sides.
 void FrustumHalfExtents(int width, int height, float* halfWidth, float* halfHeight);
 
+// Draws the scene and the overlay with the context current, into the
+// buffer the frame draws to, without beginning or ending the frame.
+void DrawFrame();
+
 // Renders the scene into the main window, one whole frame.
 void PaintFrame();
 

@@ -22,6 +22,12 @@ const int kStripTableCapacity = 34;
 const int kRecordPhaseCount = 3;     // phases of the long benchmark
 const int kRecordFrameCapacity = 500; // the most frames a phase times
 
+// What the picture check found, as the frame record reports it.
+const int kPictureNotChecked = 0;
+const int kPictureOk = 1;
+const int kPictureDiffers = 2;
+const int kCheckNamesLength = 512;
+
 // A colour in one int: red in bits 0-7, green 8-15, blue 16-23.
 typedef unsigned int PackedRgb;
 
@@ -89,6 +95,7 @@ struct DemoState {
     int alphaTestNever = 0;          // 1: alpha test rejecting every fragment
     int arrayStrips = 1;             // 1: array path draws fans and strips
     int overlayMode = 0;             // 0 none, 1 fps, 2 M Tri/Sec, 3/5 after a benchmark
+    int validate = 0;                // 1: check the pictures before anything else
 
     // Animation
     float centerZ = -3.0f;           // eye z of the centre sphere
@@ -117,6 +124,10 @@ struct DemoState {
     PhaseRecord phaseRecords[kRecordPhaseCount];  // the frames of the run's phases
     char resultLines[kResultLineCount][kTextLineLength] = {};  // results, fps sample
     char statusLines[kStatusLineCount][kTextLineLength] = {};  // settings description
+    int pictureCheck = 0;            // kPictureNotChecked, kPictureOk or kPictureDiffers
+    int checkScenes = 0;             // scenes the picture check drew
+    int checkDiffering = 0;          // of those, scenes that did not match
+    char checkDifferingNames[kCheckNamesLength] = {};  // their names, comma-separated
 
     // Window, rendering context and display lists
     ShellState shell;                // the window system's window and context

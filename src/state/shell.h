@@ -66,4 +66,26 @@ void ShellCloseWindow();
 // Gives the window its small size about its centre, or the saved one back.
 void ShellSetSmallWindow(int makeSmall);
 
+// With the context bound outside a frame: whether the drawable's lower-left
+// width x height pixels exist and hold what the GL draws there (on a real
+// driver a covered part of a window may not: pixel ownership). Writes what
+// was drawn into, and what is wrong with it, into text.
+int ShellCheckSurface(int width, int height, char* text, int size);
+
+// 1 when glReadPixels hands the drawable's rows top row first.
+int ShellRowsTopFirst();
+
+// What ShellSavePicture is handed: the picture of a scene that did not
+// match (drawn, expected, where they differ), or a scene's drawn picture
+// to keep as its expectation.
+const int kPictureOfDifference = 0;
+const int kPictureToExpect = 1;
+
+// Saves an RGB picture, top row first, for the check scene name, where the
+// user asked for such pictures; returns 1 with the file's path in path, or
+// 0 when none was asked for or it could not be written (then path says why,
+// or is empty).
+int ShellSavePicture(int kind, const char* name, const unsigned char* rgb, int width, int height,
+                     char* path, int size);
+
 #endif

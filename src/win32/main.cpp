@@ -2,7 +2,19 @@
 #include <windows.h>
 
 #include "input/command_line.h"
+#include "state/demo_state.h"
+#include "validate/picture_check.h"
 #include "win32/main_window.h"
+
+// Asked only to check the pictures: the window closes, and the verdict is
+// the exit code.
+static int CheckOnly(int matched)
+{
+    demo.animate = 0;
+    ShellCloseWindow();
+    RunMessageLoop();
+    return matched ? kCheckExitMatch : kCheckExitDiffers;
+}
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine,
                    int showCommand)
@@ -12,5 +24,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR command
         return 0;
     if (!CreateMainWindow(instance, showCommand))
         return 0;
+    if (demo.validate) {
+        int matched = RunPictureCheck();
+        if (demo.benchState == 0)
+            return CheckOnly(matched);
+    }
     return RunMessageLoop();
 }

@@ -7,6 +7,7 @@
 #include "state/demo_state.h"
 #include "state/gl_api.h"
 #include "state/shell.h"
+#include "validate/bmp_file.h"
 #include "win32/gl_binding.h"
 #include "win32/main_window.h"
 
@@ -135,4 +136,58 @@ void ShellCloseWindow()
 void ShellSetSmallWindow(int makeSmall)
 {
     ToggleSmallWindow(demo.shell.mainWindow, makeSmall);
+}
+
+// With a real driver, pixels of the window that another window covers, or
+// that lie off the screen, belong to no one and may not hold what the GL
+// drew there (pixel ownership): the clip box of the window's device
+// context shows what of the client area is visible.
+static int ClientAreaVisible(const RECT& client)
+{
+    HWND window = demo.shell.mainWindow;
+    if (!IsWindowVisible(window) || IsIconic(window))
+        return 0;
+    HDC dc = GetDC(window);
+    RECT box = {};
+    int region = GetClipBox(dc, &box);
+    ReleaseDC(window, dc);
+    return region == SIMPLEREGION && box.left <= client.left && box.top <= client.top &&
+           box.right >= client.right && box.bottom >= client.bottom;
+}
+
+int ShellCheckSurface(int width, int height, char* text, int size)
+{
+    RECT client = {};
+    GetClientRect(demo.shell.mainWindow, &client);
+    int clientWidth = client.right - client.left;
+    int clientHeight = client.bottom - client.top;
+    int fits = clientWidth >= width && clientHeight >= height;
+    int visible = ClientAreaVisible(client);
+    snprintf(text, (size_t)size, "window %dx%d%s", clientWidth, clientHeight,
+             !fits      ? ", too small for the check scenes"
+             : visible ? ", fully visible"
+                       : ", NOT fully visible: a driver may leave covered pixels undrawn; keep the"
+                         " window in front and on the screen, and check again");
+    return fits ? visible : -1;
+}
+
+int ShellRowsTopFirst()
+{
+    return 0;
+}
+
+// A scene that differs goes to the working folder, a file per scene.
+int ShellSavePicture(int kind, const char* name, const unsigned char* rgb, int width, int height,
+                     char* path, int size)
+{
+    path[0] = '\0';
+    if (kind != kPictureOfDifference)
+        return 0;
+    int length = snprintf(path, (size_t)size, "quarble-check-%s.bmp", name);
+    if (length <= 0 || length >= size)
+        return 0;
+    if (WriteBmpFile(path, rgb, width, height))
+        return 1;
+    snprintf(path, (size_t)size, "cannot write quarble-check-%s.bmp", name);
+    return 0;
 }

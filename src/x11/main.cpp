@@ -6,12 +6,14 @@
 #include <cstring>
 
 #include "input/command_line.h"
+#include "state/demo_state.h"
 #include "state/build_info.h"
 #include "posix/heap_pin.h"
+#include "validate/picture_check.h"
 #include "x11/x11_window.h"
 
 static const char kUsage[] =
-    "usage: quarble [-b] [-B] [-q]\n"
+    "usage: quarble [-b] [-B] [-q] [--validate]\n"
     "       quarble --help | --version\n"
     "\n"
     "An OpenGL 1.1 triangle throughput demonstration and benchmark.\n"
@@ -19,6 +21,10 @@ static const char kUsage[] =
     "  -b         start the short benchmark on the first frame\n"
     "  -B         start the long benchmark on the first frame\n"
     "  -q         start in the small window\n"
+    "  --validate check the picture first: draw the check scenes, hold each\n"
+    "             against the picture built into the program and write one\n"
+    "             line per scene; alone, end with 0 when all match, 1 when any\n"
+    "             differs (a differing scene is saved as quarble-check-SCENE.bmp)\n"
     "  --help     print this and exit\n"
     "  --version  print the version and exit\n"
     "\n"
@@ -55,7 +61,8 @@ static void ReportIgnoredWords(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         ListIgnoredTokens(argv[i], ignored, (int)sizeof ignored);
     if (ignored[0] != '\0')
-        fprintf(stderr, "quarble: ignored: %s (switches: -b, -B, -q; see --help)\n", ignored);
+        fprintf(stderr, "quarble: ignored: %s (switches: -b, -B, -q, --validate; see --help)\n",
+                ignored);
 }
 
 int main(int argc, char** argv)
@@ -71,5 +78,14 @@ int main(int argc, char** argv)
         ParseCommandLine(argv[i]);
     if (!CreateMainWindow(1))
         return 1;
+    if (demo.validate) {
+        WaitUntilMapped();
+        int matched = RunPictureCheck();
+        // Asked only to check: the verdict is the status.
+        if (demo.benchState == 0) {
+            DestroyMainWindow();
+            return matched ? kCheckExitMatch : kCheckExitDiffers;
+        }
+    }
     return RunEventLoop();
 }

@@ -8,6 +8,7 @@
 
 #include "state/demo_state.h"
 #include "state/shell.h"
+#include "validate/bmp_file.h"
 #include "x11/x11_window.h"
 
 const char kShellBuildName[] = "linux";
@@ -119,4 +120,45 @@ void ShellSetSmallWindow(int makeSmall)
                           (unsigned)shell.savedWidth, (unsigned)shell.savedHeight);
     }
     XFlush(shell.display);
+}
+
+// X keeps no picture of a covered window's pixels: a GL that draws on the
+// graphics card may leave them undefined. Only a mapped window large enough
+// is taken as holding what was drawn; what covers it cannot be asked for
+// without a compositor, so that is left to the user.
+int ShellCheckSurface(int width, int height, char* text, int size)
+{
+    int x = 0, y = 0, clientWidth = 0, clientHeight = 0;
+    ClientRectangle(&x, &y, &clientWidth, &clientHeight);
+    XWindowAttributes attributes;
+    int viewable = XGetWindowAttributes(demo.shell.display, demo.shell.mainWindow, &attributes) &&
+                   attributes.map_state == IsViewable;
+    int fits = clientWidth >= width && clientHeight >= height;
+    snprintf(text, (size_t)size, "window %dx%d%s", clientWidth, clientHeight,
+             !fits ? ", too small for the check scenes"
+                   : viewable ? ", mapped (keep it uncovered: a covered window may not hold the"
+                                " picture)"
+                              : ", not mapped: its pixels may not hold the picture");
+    return fits ? viewable : -1;
+}
+
+int ShellRowsTopFirst()
+{
+    return 0;
+}
+
+// A scene that differs goes to the working folder, a file per scene.
+int ShellSavePicture(int kind, const char* name, const unsigned char* rgb, int width, int height,
+                     char* path, int size)
+{
+    path[0] = '\0';
+    if (kind != kPictureOfDifference)
+        return 0;
+    int length = snprintf(path, (size_t)size, "quarble-check-%s.bmp", name);
+    if (length <= 0 || length >= size)
+        return 0;
+    if (WriteBmpFile(path, rgb, width, height))
+        return 1;
+    snprintf(path, (size_t)size, "cannot write quarble-check-%s.bmp", name);
+    return 0;
 }

@@ -310,7 +310,7 @@ case_ignored_words() {
   clientW=$(q_poke place | cut -d' ' -f5)
   [ "$clientW" = 256 ] || q_fail "client width $clientW: -q was not taken"
   [ "$(grep -c . "$Q_TMP/stderr")" -eq 1 ] || q_fail "stderr: $(cat "$Q_TMP/stderr")"
-  grep -qx 'quarble: ignored: hello -x -bq (switches: -b, -B, -q; see --help)' "$Q_TMP/stderr" ||
+  grep -qx 'quarble: ignored: hello -x -bq (switches: -b, -B, -q, --validate; see --help)' "$Q_TMP/stderr" ||
     q_fail "stderr: $(cat "$Q_TMP/stderr")"
   quit_with_escape
 }

@@ -1,0 +1,49 @@
+#include "validate/bmp_file.h"
+
+#include <cstdio>
+
+// Little-endian whatever the machine, as the format has it.
+static void PutLittle(unsigned char* at, unsigned int value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        at[i] = (unsigned char)(value >> (8 * i));
+}
+
+static void FillHeader(unsigned char* header, int width, int height, unsigned int rowBytes)
+{
+    unsigned int imageBytes = rowBytes * (unsigned int)height;
+    header[0] = 'B';
+    header[1] = 'M';
+    PutLittle(header + 2, 54 + imageBytes, 4);
+    PutLittle(header + 10, 54, 4);
+    PutLittle(header + 14, 40, 4);
+    PutLittle(header + 18, (unsigned int)width, 4);
+    PutLittle(header + 22, (unsigned int)height, 4);  // positive: bottom row first
+    PutLittle(header + 26, 1, 2);
+    PutLittle(header + 28, 24, 2);
+    PutLittle(header + 34, imageBytes, 4);
+}
+
+int WriteBmpFile(const char* path, const unsigned char* rgb, int width, int height)
+{
+    unsigned int rowBytes = ((unsigned int)width * 3 + 3) & ~3u;
+    unsigned char header[54] = {};
+    FillHeader(header, width, height, rowBytes);
+    FILE* file = fopen(path, "wb");
+    if (!file)
+        return 0;
+    int ok = fwrite(header, 1, sizeof header, file) == sizeof header;
+    unsigned char row[4 * 1024 * 3] = {};
+    if ((size_t)rowBytes > sizeof row)
+        ok = 0;
+    for (int y = height - 1; ok && y >= 0; --y) {
+        const unsigned char* source = rgb + (size_t)y * width * 3;
+        for (int x = 0; x < width; ++x) {
+            row[3 * x] = source[3 * x + 2];  // stored blue, green, red
+            row[3 * x + 1] = source[3 * x + 1];
+            row[3 * x + 2] = source[3 * x];
+        }
+        ok = fwrite(row, 1, rowBytes, file) == rowBytes;
+    }
+    return fclose(file) == 0 && ok;
+}

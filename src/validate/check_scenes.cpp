@@ -1,0 +1,46 @@
+#include "validate/check_scenes.h"
+
+// Each scene starts from the program's defaults (display lists, one
+// infinite light, smooth shading, back faces culled, 20 spheres per ring)
+// and types its keys, as a user would.
+const CheckScene kCheckScenes[] = {
+    {"lists", "", 0, kJudgeClose},
+    {"immediate", "i", 0, kJudgeClose},
+    {"arrays-strips", "v", 0, kJudgeClose},
+    {"arrays-triangles", "v*", 0, kJudgeClose},
+    {"arrays-strips-no-normals", "vn", 0, kJudgeClose},
+    {"arrays-triangles-no-normals", "v*n", 0, kJudgeClose},
+    {"no-light", "l", 0, kJudgeClose},
+    {"lights-2", "L", 0, kJudgeClose},
+    {"lights-3", "LL", 0, kJudgeClose},
+    {"lights-4", "LLL", 0, kJudgeClose},
+    {"spot-1", "k", 0, kJudgeClose},
+    {"spots-4", "kLLL", 0, kJudgeClose},
+    {"flat", "m", 0, kJudgeClose},
+    {"immediate-flat", "im", 0, kJudgeClose},
+    {"checker", "t", 0, kJudgeClose},
+    {"checker-immediate", "it", 0, kJudgeClose},
+    {"checker-arrays", "vt", 0, kJudgeClose},
+    {"sphere-map", "tt", 0, kJudgeClose},
+    {"sphere-map-4-lights", "ttLLL", 0, kJudgeClose},
+    {"fog", "f", 0, kJudgeClose},
+    {"fog-arrays", "fv", 0, kJudgeClose},
+    {"clip-plane", "u", 0, kJudgeClose},
+    {"clip-plane-arrays", "uv", 0, kJudgeClose},
+    {"wireframe", "w", 0, kJudgeLines},
+    {"wireframe-immediate", "wi", 0, kJudgeLines},
+    {"wireframe-smooth-lines", "wA", 0, kJudgeLines},
+    {"cull-front", "c", 0, kJudgeClose},
+    {"cull-both", "cc", 0, kJudgeClose},
+    {"cull-none", "ccc", 0, kJudgeClose},
+    {"cull-front-arrays", "cv", 0, kJudgeClose},
+    {"alpha-test-never", "9", 0, kJudgeOverlay},
+    {"one-sphere", "1", 0, kJudgeClose},
+    {"spheres-and-prism", "G", 0, kJudgeClose},
+    {"prism", "GG", 0, kJudgeClose},
+    {"prism-wireframe", "GGw", 0, kJudgeClose},
+    {"spheres-12", "--------", 0, kJudgeClose},
+    {"spheres-32", "++++++++++++", 0, kJudgeClose},
+    {"small-window", "", 1, kJudgeClose},
+};
+const int kCheckSceneCount = (int)(sizeof kCheckScenes / sizeof kCheckScenes[0]);

@@ -1,0 +1,239 @@
+#include "validate/picture_check.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "bench/frame_advance.h"
+#include "input/keyboard.h"
+#include "render/frame.h"
+#include "render/lights.h"
+#include "render/renderer_info.h"
+#include "state/demo_state.h"
+#include "state/shell.h"
+#include "validate/check_scenes.h"
+#include "validate/expected_pictures.h"
+#include "validate/picture_judge.h"
+
+static const int kLineLength = 1000;
+// The overlay's line in the overlay scene: fixed, unlike a measured rate.
+static const char kOverlaySample[] = "60.0";
+
+// Kept out of the stack: the state record and the pictures are large.
+static DemoState startState;
+static DemoState savedState;
+static unsigned char drawn[kCheckMaxWidth * kCheckMaxHeight * 3];
+static unsigned char halfDrawn[kCheckMaxWidth * kCheckMaxHeight * 3 / 4];
+static unsigned char difference[3 * kCheckMaxWidth * kCheckMaxHeight * 3 / 4];
+// The tally, kept apart from the state record that each scene starts over.
+static int differing;
+static char differingNames[kCheckNamesLength];
+
+// Puts the settings and the animation of from back, keeping what belongs to
+// the window, the context and the memory made since: the window's handles
+// and size, the ring arrays (a new layout freed the old ones) and the
+// texture already loaded into the GL.
+static void RestoreState(const DemoState& from)
+{
+    ShellState shell = demo.shell;
+    int width = demo.clientWidth;
+    int height = demo.clientHeight;
+    float* positions = demo.ringPositions;
+    PackedRgb* colors = demo.ringColors;
+    int slots = demo.ringSlots;
+    int textureBuilt = demo.textureBuilt;
+    demo = from;
+    demo.shell = shell;
+    demo.clientWidth = width;
+    demo.clientHeight = height;
+    demo.ringPositions = positions;
+    demo.ringColors = colors;
+    demo.ringSlots = slots;
+    demo.textureBuilt = textureBuilt;
+    if (slots != demo.sphereCount)
+        ChangeSphereCount(0);
+    ApplyLightKind(demo.lightKind);
+}
+
+static void SetUpScene(const CheckScene& scene)
+{
+    RestoreState(startState);
+    demo.clientWidth = scene.square ? kCheckSquareEdge : kCheckWidth;
+    demo.clientHeight = scene.square ? kCheckSquareEdge : kCheckHeight;
+    for (const char* key = scene.keys; *key != '\0'; ++key)
+        RunKeyCommand((unsigned char)*key);
+    for (int frame = 0; frame < kCheckFrames; ++frame)
+        AdvanceFrame();
+    demo.statusUntil = 0;
+    if (scene.judge == kJudgeOverlay) {
+        demo.overlayMode = 1;
+        snprintf(demo.resultLines[1], kTextLineLength, "%s", kOverlaySample);
+    }
+}
+
+// After glFinish and before any swap: what a swap hands on is no longer the
+// drawable's to read back.
+static void ReadScene(int width, int height)
+{
+    glFinish();
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, drawn);
+    if (!ShellRowsTopFirst())
+        FlipRows(drawn, width, height);
+}
+
+static const ExpectedPicture* FindExpected(const char* name, int width, int height)
+{
+    for (int i = 0; i < kExpectedPictureCount; ++i) {
+        const ExpectedPicture& picture = kExpectedPictures[i];
+        if (strcmp(picture.name, name) == 0 && picture.width == width && picture.height == height)
+            return &picture;
+    }
+    return nullptr;
+}
+
+// Offered for every scene: a shell keeps it only when asked to record new expectations.
+static void OfferToExpect(const char* name, const unsigned char* rgb, int width, int height)
+{
+    char path[kLineLength];
+    path[0] = '\0';
+    if (ShellSavePicture(kPictureToExpect, name, rgb, width, height, path, (int)sizeof path) ||
+        path[0] != '\0') {
+        char line[kLineLength + 100];
+        snprintf(line, sizeof line, "# expected picture %s: %s", name, path);
+        ShellWriteLine(line);
+    }
+}
+
+static void AppendSaved(const char* name, const unsigned char* rgb, int width, int height,
+                        char* line, size_t size)
+{
+    char path[kLineLength];
+    path[0] = '\0';
+    int saved = ShellSavePicture(kPictureOfDifference, name, rgb, width, height, path,
+                                 (int)sizeof path);
+    size_t used = strlen(line);
+    if (saved)
+        snprintf(line + used, size - used, " | saved: %s", path);
+    else if (path[0] != '\0')
+        snprintf(line + used, size - used, " | not saved: %s", path);
+}
+
+static void DescribeVerdict(const CheckScene& scene, const PictureVerdict& verdict, char* line,
+                            size_t size)
+{
+    int length = snprintf(line, size,
+                          "%-8s %-28s %5d of %5d pixels off by more than %d (at most %d),"
+                          " largest difference %d",
+                          verdict.match ? "ok" : "differs", scene.name, verdict.off,
+                          verdict.pixels, kChannelTolerance, verdict.allowed, verdict.largest);
+    if (verdict.ink >= 0 && length > 0 && (size_t)length < size)
+        snprintf(line + length, size - (size_t)length, "; overlay: %d lit pixels (at least %d)",
+                 verdict.ink, kOverlayInkPixels);
+}
+
+static void NoteDiffering(const char* name)
+{
+    differing += 1;
+    size_t used = strlen(differingNames);
+    snprintf(differingNames + used, sizeof differingNames - used, "%s%s", used ? ", " : "", name);
+}
+
+// Draws, reads and judges one scene; returns 1 when it matched.
+static int JudgeScene(const CheckScene& scene)
+{
+    SetUpScene(scene);
+    int width = demo.clientWidth;
+    int height = demo.clientHeight;
+    DrawFrame();
+    ReadScene(width, height);
+    int halfWidth = width / 2;
+    int halfHeight = height / 2;
+    HalvePicture(drawn, width, height, halfDrawn);
+    OfferToExpect(scene.name, halfDrawn, halfWidth, halfHeight);
+    char line[kLineLength];
+    const ExpectedPicture* expected = FindExpected(scene.name, halfWidth, halfHeight);
+    PictureVerdict verdict;
+    memset(&verdict, 0, sizeof verdict);
+    if (!expected) {
+        verdict.match = 0;
+        snprintf(line, sizeof line, "%-8s %-28s no expected picture of %dx%d in this program",
+                 "differs", scene.name, halfWidth, halfHeight);
+    } else {
+        JudgePicture(halfDrawn, expected->rgb, halfWidth, halfHeight, scene.judge, &verdict);
+        DescribeVerdict(scene, verdict, line, sizeof line);
+        if (!verdict.match) {
+            ComposeDifference(halfDrawn, expected->rgb, halfWidth, halfHeight, difference);
+            AppendSaved(scene.name, difference, 3 * halfWidth, halfHeight, line, sizeof line);
+        }
+    }
+    ShellWriteLine(line);
+    if (!verdict.match)
+        NoteDiffering(scene.name);
+    return verdict.match;
+}
+
+static void WriteHeader(const char* surface)
+{
+    char line[3 * kLineLength];
+    snprintf(line, sizeof line,
+             "picture check: %d scenes of %dx%d pixels (the small window's %dx%d), %d frames"
+             " each, judged at half size | renderer: %s | drawn into: %s",
+             kCheckSceneCount, kCheckWidth, kCheckHeight, kCheckSquareEdge, kCheckSquareEdge,
+             kCheckFrames, GlText(GL_RENDERER), surface);
+    ShellWriteLine(line);
+}
+
+static void WriteVerdict()
+{
+    char line[kLineLength];
+    if (demo.pictureCheck == kPictureOk)
+        snprintf(line, sizeof line, "picture check: ok | %d of %d scenes match", demo.checkScenes,
+                 demo.checkScenes);
+    else
+        snprintf(line, sizeof line, "picture check: differs | %d of %d scenes differ: %s",
+                 demo.checkDiffering, demo.checkScenes, demo.checkDifferingNames);
+    ShellWriteLine(line);
+}
+
+// The whole check, with the context bound; the surface is known to hold the scenes.
+static void CheckEveryScene()
+{
+    for (int i = 0; i < kCheckSceneCount; ++i)
+        JudgeScene(kCheckScenes[i]);
+}
+
+int RunPictureCheck()
+{
+    savedState = demo;
+    differing = 0;
+    differingNames[0] = '\0';
+    char surface[kLineLength];
+    int bound = ShellBindContext();
+    int fit = bound ? ShellCheckSurface(kCheckMaxWidth, kCheckMaxHeight, surface, (int)sizeof surface)
+                    : -1;
+    if (!bound)
+        snprintf(surface, sizeof surface, "nothing: no window or context to draw with");
+    WriteHeader(surface);
+    if (fit >= 0) {
+        startState = demo;
+        startState.benchState = 0;
+        startState.benchKind = 0;
+        startState.benchRunning = 0;
+        startState.overlayMode = 0;
+        startState.statusUntil = 0;
+        CheckEveryScene();
+    } else {
+        differing = kCheckSceneCount;
+        snprintf(differingNames, sizeof differingNames, "%s", "every scene (not drawn)");
+    }
+    if (bound)
+        RestoreState(savedState);
+    demo.pictureCheck = differing == 0 ? kPictureOk : kPictureDiffers;
+    demo.checkScenes = kCheckSceneCount;
+    demo.checkDiffering = differing;
+    snprintf(demo.checkDifferingNames, sizeof demo.checkDifferingNames, "%s", differingNames);
+    WriteVerdict();
+    if (bound)
+        ShellUnbindContext();
+    return differing == 0;
+}

@@ -1,0 +1,16 @@
+// The picture check (--validate): draws every check scene from a known
+// state, reads it back before any swap and judges it against the picture
+// built into the program, one line per scene on standard output.
+#ifndef QUARBLE_PICTURE_CHECK_H
+#define QUARBLE_PICTURE_CHECK_H
+
+// Exit status of a run that only checks the pictures.
+const int kCheckExitMatch = 0;
+const int kCheckExitDiffers = 1;
+
+// Runs the check with the GL set up and no frame under way, then puts the
+// state back as it found it (a benchmark asked for still starts). Keeps the
+// verdict in demo.pictureCheck; returns 1 when every scene matched.
+int RunPictureCheck();
+
+#endif
