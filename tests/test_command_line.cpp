@@ -14,23 +14,27 @@ struct SwitchCase {
     int benchState;
     int benchKind;
     int smallWindow;
+    int validate;
 };
 
 const SwitchCase kCases[] = {
-    {"null", nullptr, 0, 0, 0},
-    {"empty", "", 0, 0, 0},
-    {"spaces only", "     ", 0, 0, 0},
-    {"short benchmark", "-b", 1, 1, 0},
-    {"long benchmark", "-B", 1, 3, 0},
-    {"small window", "-q", 0, 0, 1},
-    {"two switches among many spaces", "   -q     -b   ", 1, 1, 1},
-    {"tab joins two switches into one token", "-q\t-b", 0, 0, 0},
-    {"switch with a further letter", "-bx", 0, 0, 0},
-    {"wrong case", "-Q", 0, 0, 0},
-    {"without the minus sign", "b q", 0, 0, 0},
-    {"later switch wins", "-b -B", 1, 3, 0},
-    {"short after long", "-B -b", 1, 1, 0},
-    {"unknown tokens ignored", "hello -q world", 0, 0, 1},
+    {"null", nullptr, 0, 0, 0, 0},
+    {"empty", "", 0, 0, 0, 0},
+    {"spaces only", "     ", 0, 0, 0, 0},
+    {"short benchmark", "-b", 1, 1, 0, 0},
+    {"long benchmark", "-B", 1, 3, 0, 0},
+    {"small window", "-q", 0, 0, 1, 0},
+    {"two switches among many spaces", "   -q     -b   ", 1, 1, 1, 0},
+    {"tab joins two switches into one token", "-q\t-b", 0, 0, 0, 0},
+    {"switch with a further letter", "-bx", 0, 0, 0, 0},
+    {"wrong case", "-Q", 0, 0, 0, 0},
+    {"without the minus sign", "b q", 0, 0, 0, 0},
+    {"later switch wins", "-b -B", 1, 3, 0, 0},
+    {"short after long", "-B -b", 1, 1, 0, 0},
+    {"unknown tokens ignored", "hello -q world", 0, 0, 1, 0},
+    {"validate", "--validate", 0, 0, 0, 1},
+    {"validate with a benchmark", "-B --validate -q", 1, 3, 1, 1},
+    {"validate abbreviated", "--valid -validate --Validate", 0, 0, 0, 0},
 };
 
 class CommandLineTest : public ::testing::TestWithParam<SwitchCase> {
@@ -45,6 +49,7 @@ TEST_P(CommandLineTest, SetsOnlyTheSwitchesItNames)
     EXPECT_EQ(c.benchState, demo.benchState);
     EXPECT_EQ(c.benchKind, demo.benchKind);
     EXPECT_EQ(c.smallWindow, demo.smallWindow);
+    EXPECT_EQ(c.validate, demo.validate);
 }
 
 INSTANTIATE_TEST_SUITE_P(Switches, CommandLineTest, ::testing::ValuesIn(kCases),

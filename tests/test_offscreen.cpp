@@ -242,11 +242,16 @@ struct BenchmarkCase {
     int resultLines;        // lines after the header, comment lines aside
     const char* lastLine;   // how the last result line ends
     bool overlayText;       // whether the picture shows the results
+    const char* checked;    // the frame record's line on the picture check
 };
 
 const BenchmarkCase kBenchmarkCases[] = {
-    {"short", "-b", 1, "Quarble Marks (M Tri/Sec)", false},
-    {"long", "-B", 4, "SphereMap DL (TriStrips) 4 Lights", true},
+    {"short", "-b", 1, "Quarble Marks (M Tri/Sec)", false,
+     "# picture checked: not checked | start with --validate to check the picture first\n"},
+    {"long", "-B", 4, "SphereMap DL (TriStrips) 4 Lights", true,
+     "# picture checked: not checked | start with --validate to check the picture first\n"},
+    {"short_checked_first", "-b --validate", 1, "Quarble Marks (M Tri/Sec)", false,
+     "# picture checked: ok | scenes: "},
 };
 
 class OffscreenBenchmarkTest : public ::testing::TestWithParam<BenchmarkCase> {};
@@ -260,9 +265,17 @@ TEST_P(OffscreenBenchmarkTest, EndsByItselfWithHeaderResultsAndPicture)
     ProgramRun run = RunProgram(scratch, std::string(c.switchText) + " --keys '---------' --png '" + png + "'");
     ASSERT_EQ(0, run.status) << run.err;
     EXPECT_EQ("", run.err);
-    std::vector<std::string> results = ResultLines(run.out);
+    // A check first writes its own lines, and its verdict last, before the header.
+    size_t header = run.out.find("# renderer: ");
+    std::string check = run.out.substr(0, header);
+    std::string record = run.out.substr(header);
+    if (strstr(c.switchText, "--validate"))
+        EXPECT_NE(std::string::npos, check.find("\npicture check: ok | ")) << check;
+    else
+        EXPECT_EQ(0u, header) << run.out;
+    EXPECT_EQ(1, CountPrefixed(record, c.checked)) << record;
+    std::vector<std::string> results = ResultLines(record);
     ASSERT_EQ((size_t)c.resultLines, results.size()) << run.out;
-    EXPECT_EQ(0u, run.out.find("# renderer: ")) << run.out;
     EXPECT_NE(std::string::npos, run.out.find("| client: 952x722 | spheres: 12 | build: linux-offscreen |"))
         << run.out;
     // Each timed phase's frame record follows the result lines.
@@ -281,6 +294,61 @@ TEST_P(OffscreenBenchmarkTest, EndsByItselfWithHeaderResultsAndPicture)
 INSTANTIATE_TEST_SUITE_P(Cases, OffscreenBenchmarkTest, ::testing::ValuesIn(kBenchmarkCases),
                          [](const ::testing::TestParamInfo<BenchmarkCase>& info) { return std::string(info.param.name); });
 
+// ---------------------------------------------------------------- Picture check
+
+// The scenes' lines between the check's first line and its verdict: name to
+// the first word ("ok" or "differs").
+std::vector<std::pair<std::string, std::string>> SceneVerdicts(const std::string& out)
+{
+    std::vector<std::pair<std::string, std::string>> scenes;
+    size_t start = 0;
+    while (start < out.size()) {
+        size_t end = out.find('\n', start);
+        if (end == std::string::npos)
+            end = out.size();
+        std::string line = out.substr(start, end - start);
+        char word[16] = "", name[64] = "";
+        if (sscanf(line.c_str(), "%15s %63s", word, name) == 2 &&
+            (strcmp(word, "ok") == 0 || strcmp(word, "differs") == 0))
+            scenes.push_back({name, word});
+        start = end + 1;
+    }
+    return scenes;
+}
+
+// Asked only to check, the program draws no frame of its own: the verdict is
+// its status, and with --record-checks each scene's picture is kept, at half
+// the scene's size, under the scene's name.
+TEST(OffscreenPictureCheck, AloneItsVerdictIsTheStatusAndRecordingKeepsEachScene)
+{
+    Scratch scratch;
+    std::string folder = scratch.Path("expected");
+    ASSERT_EQ(0, system(("mkdir '" + folder + "'").c_str()));
+    ProgramRun run = RunProgram(scratch, "--validate --record-checks '" + folder + "'");
+    ASSERT_EQ(0, run.status) << run.err << run.out;
+    EXPECT_EQ("", run.err);
+    EXPECT_EQ(0u, run.out.find("picture check: ")) << run.out;
+    EXPECT_EQ(std::string::npos, run.out.find("# renderer: ")) << "no benchmark, no frames";
+    auto scenes = SceneVerdicts(run.out);
+    ASSERT_GT(scenes.size(), 30u) << run.out;
+    std::string count = std::to_string(scenes.size());
+    EXPECT_NE(std::string::npos,
+              run.out.find("\npicture check: ok | " + count + " of " + count + " scenes match\n"))
+        << run.out;
+    for (const auto& scene : scenes) {
+        EXPECT_EQ("ok", scene.second) << scene.first;
+        Picture picture;
+        ASSERT_TRUE(ReadPng(folder + "/" + scene.first + ".png", &picture)) << scene.first;
+        if (scene.first == "small-window") {
+            EXPECT_EQ(96, picture.width);
+            EXPECT_EQ(96, picture.height);
+        } else {
+            EXPECT_EQ(112, picture.width) << scene.first;
+            EXPECT_EQ(85, picture.height) << scene.first;
+        }
+    }
+}
+
 // ---------------------------------------------------------------- Faults
 
 struct FaultCase {
@@ -298,7 +366,9 @@ const FaultCase kFaultCases[] = {
     {"size_beyond_the_gl", "--frames 1 --size 100000x8", "", 1, "is too large for this GL (at most"},
     {"time_limit", "--frames 100000000 --time-limit 1", "", 3, "did not end within its time limit of 1 s"},
     {"unwritable_picture", "--frames 1 --png /nonexistent/dir/p.png", "", 1, "cannot write the picture"},
-    {"nothing_to_run", "-q", "", 2, "nothing to run: give -b, -B or --frames N"},
+    {"nothing_to_run", "-q", "", 2, "nothing to run: give -b, -B, --frames N or --validate"},
+    {"record_without_validate", "--frames 1 --record-checks /tmp", "", 2,
+     "--record-checks goes with --validate"},
     {"zero_size", "-b --size 0x8", "", 2, "--size takes WIDTHxHEIGHT in pixels, not '0x8'"},
     {"size_without_value", "-b --size", "", 2, "a value must follow '--size'"},
     {"unknown_word", "-b --bogus", "", 2, "unknown option '--bogus'"},

@@ -4,10 +4,12 @@
 #include <cstring>
 
 #include "bench/frame_advance.h"
+#include "geometry/vertex_array_range.h"
 #include "input/keyboard.h"
 #include "render/frame.h"
 #include "render/lights.h"
 #include "render/renderer_info.h"
+#include "render/sphere_lists.h"
 #include "state/demo_state.h"
 #include "state/shell.h"
 #include "validate/check_scenes.h"
@@ -29,22 +31,18 @@ static int differing;
 static char differingNames[kCheckNamesLength];
 
 // Puts the settings and the animation of from back, keeping what belongs to
-// the window, the context and the memory made since: the window's handles
-// and size, the ring arrays (a new layout freed the old ones) and the
-// texture already loaded into the GL.
+// the window, the context and the memory made since: the window's handles,
+// the ring arrays (a new layout freed the old ones) and the texture already
+// loaded into the GL.
 static void RestoreState(const DemoState& from)
 {
     ShellState shell = demo.shell;
-    int width = demo.clientWidth;
-    int height = demo.clientHeight;
     float* positions = demo.ringPositions;
     PackedRgb* colors = demo.ringColors;
     int slots = demo.ringSlots;
     int textureBuilt = demo.textureBuilt;
     demo = from;
     demo.shell = shell;
-    demo.clientWidth = width;
-    demo.clientHeight = height;
     demo.ringPositions = positions;
     demo.ringColors = colors;
     demo.ringSlots = slots;
@@ -52,6 +50,53 @@ static void RestoreState(const DemoState& from)
     if (slots != demo.sphereCount)
         ChangeSphereCount(0);
     ApplyLightKind(demo.lightKind);
+    SelectSphereList();
+    SelectArrayBase();
+}
+
+// The settings, animation and benchmark state a program starts with, over
+// state's window, context, lists and memory: every scene starts from there,
+// whatever the user had set.
+static void TakeDefaults(DemoState* state)
+{
+    static DemoState defaults;
+    DemoState& s = *state;
+    s.animate = defaults.animate;
+    s.sphereCount = defaults.sphereCount;
+    s.speed = defaults.speed;
+    s.lightCount = defaults.lightCount;
+    s.lightKind = defaults.lightKind;
+    s.cullMode = defaults.cullMode;
+    s.fogMode = defaults.fogMode;
+    s.offsetX = defaults.offsetX;
+    s.offsetY = defaults.offsetY;
+    s.fpsInterval = defaults.fpsInterval;
+    s.immediateMode = defaults.immediateMode;
+    s.smoothShading = defaults.smoothShading;
+    s.wireframe = defaults.wireframe;
+    s.antialiasLines = defaults.antialiasLines;
+    s.doubleBuffer = defaults.doubleBuffer;
+    s.clipMode = defaults.clipMode;
+    s.sceneMode = defaults.sceneMode;
+    s.useVertexArrays = defaults.useVertexArrays;
+    s.textureMode = defaults.textureMode;
+    s.arrayNormals = defaults.arrayNormals;
+    s.oneSphere = defaults.oneSphere;
+    s.alphaTestNever = defaults.alphaTestNever;
+    s.arrayStrips = defaults.arrayStrips;
+    s.overlayMode = defaults.overlayMode;
+    s.centerZ = defaults.centerZ;
+    s.centerVelocityZ = defaults.centerVelocityZ;
+    s.centerY = defaults.centerY;
+    s.centerX = defaults.centerX;
+    for (int ring = 0; ring < 3; ++ring)
+        s.ringAngle[ring] = defaults.ringAngle[ring];
+    s.huePhase = defaults.huePhase;
+    s.frameCount = defaults.frameCount;
+    s.benchState = defaults.benchState;
+    s.benchKind = defaults.benchKind;
+    s.benchRunning = defaults.benchRunning;
+    s.statusUntil = defaults.statusUntil;
 }
 
 static void SetUpScene(const CheckScene& scene)
@@ -216,11 +261,7 @@ int RunPictureCheck()
     WriteHeader(surface);
     if (fit >= 0) {
         startState = demo;
-        startState.benchState = 0;
-        startState.benchKind = 0;
-        startState.benchRunning = 0;
-        startState.overlayMode = 0;
-        startState.statusUntil = 0;
+        TakeDefaults(&startState);
         CheckEveryScene();
     } else {
         differing = kCheckSceneCount;

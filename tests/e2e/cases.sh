@@ -281,7 +281,7 @@ case_informational_switches() {
     [ ! -s "$Q_TMP/err" ] || q_fail "'$args': stderr: $(cat "$Q_TMP/err")"
     case "$expect" in
       help)
-        sed -n 1p "$Q_TMP/out" | grep -qx 'usage: quarble \[-b\] \[-B\] \[-q\]' &&
+        sed -n 1p "$Q_TMP/out" | grep -qx 'usage: quarble \[-b\] \[-B\] \[-q\] \[--validate\]' &&
           grep -q -- '^  --version ' "$Q_TMP/out" && grep -q -- '^  -B ' "$Q_TMP/out" ||
           q_fail "'$args': $(cat "$Q_TMP/out")" ;;
       version)
@@ -315,6 +315,25 @@ case_ignored_words() {
   quit_with_escape
 }
 
+# The picture check as a user runs it, in the default and the small window:
+# a line "ok" for each expected picture the sources hold, the verdict last,
+# status 0, and no picture of a differing scene left behind.
+case_validate() {
+  local expected rc switches
+  expected=$(find "$(dirname "$0")/../../res/check" -name '*.png' | wc -l)
+  for switches in "--validate" "-q --validate"; do
+    rc=0
+    # shellcheck disable=SC2086
+    (cd "$Q_TMP" && q_launch $switches) </dev/null 2>"$Q_TMP/err" | tr -d '\r' >"$Q_TMP/out" ||
+      rc=$?
+    [ "$rc" = 0 ] || q_fail "'$switches': exit $rc: $(cat "$Q_TMP/out" "$Q_TMP/err")"
+    [ "$(grep -c '^ok ' "$Q_TMP/out")" = "$expected" ] || q_fail "'$switches': $(cat "$Q_TMP/out")"
+    [ "$(tail -n 1 "$Q_TMP/out")" = "picture check: ok | $expected of $expected scenes match" ] ||
+      q_fail "'$switches': verdict: $(tail -n 1 "$Q_TMP/out")"
+    ! ls "$Q_TMP"/quarble-check-* >/dev/null 2>&1 || q_fail "'$switches': pictures of differences"
+  done
+}
+
 window_titled() {
   xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1
 }
@@ -336,7 +355,26 @@ case_menu_windows() {
   quit_with_escape
 }
 
-not_window_titled() { ! window_titled "$1"; }
+not_# The picture check as a user runs it, in the default and the small window:
+# a line "ok" for each expected picture the sources hold, the verdict last,
+# status 0, and no picture of a differing scene left behind.
+case_validate() {
+  local expected rc switches
+  expected=$(find "$(dirname "$0")/../../res/check" -name '*.png' | wc -l)
+  for switches in "--validate" "-q --validate"; do
+    rc=0
+    # shellcheck disable=SC2086
+    (cd "$Q_TMP" && q_launch $switches) </dev/null 2>"$Q_TMP/err" | tr -d '\r' >"$Q_TMP/out" ||
+      rc=$?
+    [ "$rc" = 0 ] || q_fail "'$switches': exit $rc: $(cat "$Q_TMP/out" "$Q_TMP/err")"
+    [ "$(grep -c '^ok ' "$Q_TMP/out")" = "$expected" ] || q_fail "'$switches': $(cat "$Q_TMP/out")"
+    [ "$(tail -n 1 "$Q_TMP/out")" = "picture check: ok | $expected of $expected scenes match" ] ||
+      q_fail "'$switches': verdict: $(tail -n 1 "$Q_TMP/out")"
+    ! ls "$Q_TMP"/quarble-check-* >/dev/null 2>&1 || q_fail "'$switches': pictures of differences"
+  done
+}
+
+window_titled() { ! window_titled "$1"; }
 
 # storm_text N: N random keys from the storm's alphabet, never Esc or 'a'.
 storm_text() {
