@@ -24,7 +24,10 @@ of the X server during the run, start and end times, the figure of each
 phase in M Tri/Sec and, from programs that write them, the phase's frame
 record: median frame time and the figure it implies, percentiles, the 1 %
 and 0.1 % low rates, CPU time per frame, notes on the clocks and every
-frame's time in microseconds.
+frame's time in microseconds; and the picture check's verdict ("picture":
+ok, differs, or not checked, with the scenes that differed in
+"picture_differs"). The summary and compare say when runs were not checked
+or drew a different picture.
 """
 import argparse
 import datetime
@@ -82,6 +85,11 @@ FRAME_FIELDS = {"frames": "frames", "median": "median_ms", "median frame": "medi
                 "1% low": "low1_fps", "0.1% low": "low01_fps"}
 NUMBER_AT_START = re.compile(r"^-?[0-9][0-9.e+-]*")
 CPU_PER_FRAME = re.compile(r"^user ([0-9.]+) ms, system ([0-9.]+) ms$")
+# The frame record's line with the picture check's verdict.
+PICTURE_LINE = "# picture checked: "
+# Output from before the check existed has no verdict line, and was never checked.
+NOT_CHECKED = "not checked"
+DIFFERS = "differs"
 
 
 def software_renderer(renderer):
@@ -157,11 +165,21 @@ def parse_header(line):
     return fields
 
 
+def run_lines(text):
+    """A run's output from its run header on, without carriage returns."""
+    lines = [raw.rstrip("\r") for raw in text.splitlines()]
+    # What a program writes before the header (the picture check's line per
+    # scene and its verdict, say) is not the run's: none of it is a figure.
+    for number, line in enumerate(lines):
+        if line.startswith("# renderer: "):
+            return lines[number:]
+    return []
+
+
 def parse_run(text):
     """Header fields and figures from the program's own result lines."""
     header, figures = {}, {}
-    for raw in text.splitlines():
-        line = raw.rstrip("\r")
+    for line in run_lines(text):
         if line.startswith("# renderer: "):
             header = parse_header(line)
             continue
@@ -171,6 +189,21 @@ def parse_run(text):
         if match:
             figures[match.group(2)] = float(match.group(1))
     return header, figures
+
+
+def parse_picture(text):
+    """The picture check's verdict in a run's frame record, and the scenes that differed."""
+    for line in run_lines(text):
+        if not line.startswith(PICTURE_LINE):
+            continue
+        kind, fields, _ = comment_fields(line)
+        verdict = kind.partition(": ")[2].strip() or NOT_CHECKED
+        differing = []
+        if verdict == DIFFERS:
+            names = fields.get("scenes", "").partition(" differ: ")[2]
+            differing = [name.strip() for name in names.split(",") if name.strip()]
+        return verdict, differing
+    return NOT_CHECKED, []
 
 
 def read_file(path, default=""):
@@ -229,6 +262,9 @@ def record(args):
     run["cpu_time"] = number_or_none(args.cpu_time)
     run["display_cpu_time"] = number_or_none(args.display_cpu)
     run["figures"] = figures
+    run["picture"], differing = parse_picture(text)
+    if run["picture"] == DIFFERS:
+        run["picture_differs"] = differing
     run["process"] = "fresh"
     frames, cuts = parse_frames(text)
     if frames:
@@ -347,6 +383,40 @@ def describe(conditions, names):
     return ", ".join(f"{titles[name]}: {conditions[name]}" for name in names)
 
 
+def picture_of(run):
+    """A saved run's picture verdict; a run saved before the check has none."""
+    verdict = run.get("picture")
+    return verdict if isinstance(verdict, str) and verdict else NOT_CHECKED
+
+
+def picture_state(runs):
+    """The runs' picture verdicts in a few words: ok when every run was checked
+    and matched; otherwise each other verdict with its share of the runs (and
+    the scenes that differed)."""
+    counts, scenes = {}, []
+    for run in runs:
+        verdict = picture_of(run)
+        counts[verdict] = counts.get(verdict, 0) + 1
+        named = run.get("picture_differs")
+        if verdict == DIFFERS and isinstance(named, list):
+            for name in named:
+                if isinstance(name, str) and name not in scenes:
+                    scenes.append(name)
+    if set(counts) == {"ok"}:
+        return "ok"
+    # The worst first: a different picture, then a verdict this script does
+    # not know, then no check at all.
+    order = sorted((v for v in counts if v != "ok"),
+                   key=lambda v: 0 if v == DIFFERS else 2 if v == NOT_CHECKED else 1)
+    parts = []
+    for verdict in order:
+        share = f"{counts[verdict]} of {len(runs)} runs"
+        if verdict == DIFFERS and scenes:
+            share += ": " + ", ".join(scenes)
+        parts.append(f"{verdict} ({share})")
+    return ", ".join(parts)
+
+
 def unreliable_reasons(runs):
     """Why a group's figures are not to be trusted; empty when they are."""
     reasons = []
@@ -387,6 +457,9 @@ def summary(args):
             print(describe(conditions, differing))
         reasons = unreliable_reasons(members)
         print("UNRELIABLE: " + "; ".join(reasons) if reasons else "reliable")
+        picture = picture_state(members)
+        if picture != "ok":
+            print("picture: " + picture)
         print(f"{'phase':<{width}}  runs  median     min     max  spread")
         for name in phases_of(members):
             values = [run["figures"][name] for run in members if name in run["figures"]]
@@ -516,6 +589,12 @@ def compare(args):
         reasons = unreliable_reasons(runs)
         if reasons:
             print(f"{path} UNRELIABLE: " + "; ".join(reasons))
+    pictures = [(path, picture_state(runs)) for path, runs in ((args.a, runs_a),
+                                                               (args.b, runs_b))]
+    if all(state == "ok" for _, state in pictures):
+        print("picture: checked ok on both sides")
+    else:
+        print("picture: " + "; ".join(f"{path} {state}" for path, state in pictures))
     if args.figure == "median-frame":
         print("comparing: the median-frame figure (the rate of each run's median frame time)")
     else:

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# run.sh [options] [-b|-B|-q ...] [-- program arguments]
+# run.sh [options] [-b|-B|-q|--validate ...] [-- program arguments]
 # Installs what is missing, builds, and runs the program under Wine (the
 # Windows program), with --native the native X11 program, or with
 # --offscreen the native program that needs no display (EGL, no X server).
@@ -13,7 +13,7 @@ source "$(dirname "$0")/env.sh"
 usage() {
   cat <<'EOF'
 usage: run.sh [--native | --offscreen] [--runs N] [--save FILE] [--label TEXT] [--driver NAME]
-              [--quiet] [-b|-B|-q ...] [-- program arguments]
+              [--quiet] [-b|-B|-q|--validate ...] [-- program arguments]
   --native       the native X11 program instead of the Windows one (Wine)
   --offscreen    the native off-screen program: no X server, frames drawn
                  into a framebuffer object over EGL; always headless, the
@@ -33,6 +33,9 @@ usage: run.sh [--native | --offscreen] [--runs N] [--save FILE] [--label TEXT] [
                  seconds (600)
   -h, --help     this text
   -b, -B, -q     the program's switches: short or long benchmark, small window
+  --validate     the program's switch: before the run it draws its check
+                 scenes and compares each with its expected picture; a saved
+                 run keeps the verdict ("picture": ok, differs, not checked)
 Options may stand anywhere on the line; anything after -- goes to the program
 as it stands. QUARBLE_HEAP=default keeps the C library's default heap
 settings (scripts and the native program otherwise raise its trimming).
@@ -68,7 +71,7 @@ while [ $# -gt 0 ]; do
         --driver) driver=$2 ;;
       esac
       shift 2 ;;
-    -b | -B | -q) switches+=("$1"); shift ;;
+    -b | -B | -q | --validate) switches+=("$1"); shift ;;
     --) shift; switches+=("$@"); break ;;
     *) usage_error "unknown option '$1'" ;;
   esac

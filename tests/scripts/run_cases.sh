@@ -216,11 +216,12 @@ case_stopped_mid_run() {
 
 # The native program the same way, with the run command's options after the
 # program's switches: two results, each run's conditions, the heap the
-# program pinned for itself, and nothing left behind.
+# program pinned for itself, the picture checked before each run, and
+# nothing left behind.
 case_native_run() {
   local servers rc=0
   servers=$(server_pids)
-  headless -q --native -b --runs 2 --save "$tmp/r.jsonl" >"$tmp/out" 2>"$tmp/err" || rc=$?
+  headless -q --native -b --validate --runs 2 --save "$tmp/r.jsonl" >"$tmp/out" 2>"$tmp/err" || rc=$?
   cat "$tmp/out"
   [ "$rc" -eq 0 ] || fail "exit $rc: $(cat "$tmp/err")"
   [ "$(grep -c '^  caption: [0-9.e+]* Quarble Marks (M Tri/Sec)$' "$tmp/out")" -eq 2 ] ||
@@ -232,7 +233,8 @@ runs = [json.loads(line) for line in open(sys.argv[1])]
 assert len(runs) == 2, runs
 for run in runs:
     assert run["build"] == "linux" and run["client"] == "256x256", run
-    assert run["heap"] == "pinned" and run["wine"] == "none" and run["switches"] == "-q -b", run
+    assert run["heap"] == "pinned" and run["wine"] == "none", run
+    assert run["switches"] == "-q -b --validate" and run["picture"] == "ok", run
     assert run["cpu_time"] > 0 and run["load_before"] >= 0 and run["load_after"] >= 0, run
     assert run["start"] <= run["end"] and run["cores"] >= 1, run
 PY

@@ -444,6 +444,130 @@ class Compare(unittest.TestCase):
                 self.assertEqual("", done.stdout)
 
 
+# What a --validate run writes before its run header: a line per check scene
+# and the check's verdict; none of it is the run's.
+CHECK_LINES_OK = "ok lists-1-light\nok checker-texture\npicture check: 36 of 36 scenes match\n"
+CHECK_LINES_DIFFER = ("ok lists-1-light\ndiffers lists-2-lights\ndiffers checker-texture\n"
+                      "picture check: 2 of 36 scenes differ\n")
+
+
+def with_picture_line(line):
+    """FRAMES_RUN with the picture check's line where the program writes it."""
+    record_line = next(text for text in FRAMES_RUN.splitlines()
+                       if text.startswith("# frame record: "))
+    if line is None:
+        return FRAMES_RUN
+    return FRAMES_RUN.replace(record_line + "\n", record_line + "\n" + line + "\n")
+
+
+class PictureCheck(unittest.TestCase):
+    def test_the_verdict_line_is_saved_with_the_run(self):
+        differs = ("# picture checked: differs | scenes: 2 of 36 differ: lists-2-lights, "
+                   "checker-texture")
+        cases = [
+            # (name, before the header, the frame record's line, picture, picture_differs)
+            ("every scene matched", CHECK_LINES_OK,
+             "# picture checked: ok | scenes: 36 of 36 match", "ok", None),
+            ("two scenes differ", CHECK_LINES_DIFFER, differs, "differs",
+             ["lists-2-lights", "checker-texture"]),
+            ("started without --validate", "",
+             "# picture checked: not checked | start with --validate to check the picture first",
+             "not checked", None),
+            ("older output, no such line", "", None, "not checked", None),
+        ]
+        for name, before, line, picture, scenes in cases:
+            for ends in ("\n", "\r\n"):
+                with self.subTest(name, line_ends=repr(ends)):
+                    text = (before + with_picture_line(line)).replace("\n", ends)
+                    done = run_script("results.py", "record", stdin=text)
+                    self.assertEqual(0, done.returncode, done.stderr)
+                    run = json.loads(done.stdout)
+                    self.assertEqual(picture, run["picture"])
+                    self.assertEqual(scenes, run.get("picture_differs"))
+                    # The rest of the run is read as without the check.
+                    self.assertEqual({"Quarble Marks (M Tri/Sec)": 12.1}, run["figures"])
+                    self.assertEqual("llvmpipe (LLVM 15.0.6, 256 bits)", run["renderer"])
+                    self.assertEqual([10000, 0, 30000, 10000],
+                                     run["frames"]["Quarble Marks (M Tri/Sec)"]["times_us"])
+
+    def test_nothing_before_the_run_header_is_a_figure(self):
+        long_figures = {"Display List (TriStrips)": 2.77, "Vertex Array (Triangles)": 2.59,
+                        "SphereMap DL (TriStrips) 4 Lights": 2.13}
+        cases = [
+            "ok lists-1-light",
+            "differs checker-texture",
+            "picture check: 2 of 36 scenes differ",
+            "36 of 36 scenes match",
+            "2.5 checker-texture",
+            "# frames | phase: Display List (TriStrips) | frames: 3",
+        ]
+        for before in cases:
+            with self.subTest(before):
+                header, figures = results.parse_run(before + "\n" + LONG_RUN)
+                self.assertEqual(long_figures, figures)
+                self.assertEqual("llvmpipe (LLVM 15.0.6, 256 bits)", header["renderer"])
+        # Without a run header nothing the program wrote is a result.
+        self.assertEqual(({}, {}), results.parse_run("ok lists-1-light\n12.5 Quarble Marks\n"))
+
+    def test_summary_names_what_was_not_checked_ok_per_group(self):
+        checked = full_run(label="checked", picture="ok")
+        path = saved_file([
+            json.dumps(checked), json.dumps(full_run(1.01, label="checked", picture="ok")),
+            json.dumps(full_run(label="mixed", picture="ok")),
+            json.dumps(full_run(1.01, label="mixed", picture="differs",
+                                picture_differs=["checker-texture"])),
+            json.dumps(full_run(1.02, label="mixed")),
+        ])
+        done = run_script("results.py", "summary", path)
+        os.unlink(path)
+        self.assertEqual(0, done.returncode, done.stderr)
+        blocks = done.stdout.split("\n\n")
+        self.assertIn("label: checked", blocks[1])
+        self.assertNotIn("picture", blocks[1])
+        self.assertIn("label: mixed", blocks[2])
+        self.assertIn("\npicture: differs (1 of 3 runs: checker-texture), not checked (1 of 3 runs)\n",
+                      blocks[2])
+
+    def test_compare_names_the_side_that_was_not_checked_or_differs(self):
+        def side(*pictures):
+            runs = []
+            for number, picture in enumerate(pictures):
+                run = full_run(1.0 + number / 100)
+                if isinstance(picture, list):
+                    run.update(picture="differs", picture_differs=picture)
+                elif picture is not None:
+                    run["picture"] = picture
+                runs.append(run)
+            return runs
+
+        cases = [
+            # (A's verdicts, B's, the line; None: a run saved before the check)
+            (["ok"] * 3, ["ok"] * 3, "picture: checked ok on both sides"),
+            ([None] * 5, ["ok"] * 5, "picture: {a} not checked (5 of 5 runs); {b} ok"),
+            (["ok", None, "ok", "not checked", "ok"], ["ok"] * 5,
+             "picture: {a} not checked (2 of 5 runs); {b} ok"),
+            (["ok"] * 2, [["lists-2-lights"], ["lists-2-lights", "fog"]],
+             "picture: {a} ok; {b} differs (2 of 2 runs: lists-2-lights, fog)"),
+            (["not checked", ["fog"], "ok"], [None] * 3,
+             "picture: {a} differs (1 of 3 runs: fog), not checked (1 of 3 runs);"
+             " {b} not checked (3 of 3 runs)"),
+        ]
+        for a_pictures, b_pictures, expected in cases:
+            with self.subTest(expected):
+                a = saved_file([json.dumps(run) for run in side(*a_pictures)])
+                b = saved_file([json.dumps(run) for run in side(*b_pictures)])
+                done = run_script("results.py", "compare", a, b)
+                os.unlink(a)
+                os.unlink(b)
+                self.assertEqual(0, done.returncode, done.stderr)
+                lines = done.stdout.splitlines()
+                self.assertIn(expected.format(a=a, b=b), lines)
+                table = [line.split()[0] for line in lines].index("phase")
+                self.assertLess(lines.index(expected.format(a=a, b=b)), table)
+                self.assertEqual(2, sum(1 for line in lines[table:]
+                                        if line.startswith(("Display", "Vertex"))))
+
+
 class Chart(unittest.TestCase):
     def test_chart_of_two_configurations_skipping_a_damaged_line(self):
         lines = []
