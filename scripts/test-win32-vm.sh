@@ -6,8 +6,9 @@
 #             kept in a cache keyed by its recipe (scripts/vm/), so it is
 #             made again only when that changes
 #   tests   - each GoogleTest program of build/win32 once, with all its tests
-#   program - quarble.exe -q -b: its window, the scene in a screenshot, the
-#             header and result lines on standard output, Esc ending it with 0
+#   program - quarble.exe -q -b --validate: the picture check, its window,
+#             the scene in a screenshot, the header and result lines on
+#             standard output, Esc ending it with 0
 # Builds build/win32 with its tests first. Exit status: 0 all passed, 1 a
 # test or check failed, 3 this machine lacks what it takes (said what),
 # 4 a stage ran out of time (named). Results stay in build/win32/vm/.

@@ -4,7 +4,7 @@
 # 32-bit program died at its first instruction.
 #   tests   - each GoogleTest program once, with all its tests, two at a
 #             time; XML reports and logs to /job/out.
-#   program - quarble.exe -q -b: its window, the benchmark's caption, the
+#   program - quarble.exe -q -b --validate: the picture check, its window, the benchmark's caption, the
 #             screen, Esc, the exit code and standard output to /job/out.
 set -uo pipefail
 source /job/guest-common.sh
@@ -65,7 +65,7 @@ run_tests() {
 run_program() {
   local start pid win="" caption="" rc
   start=$(now)
-  (cd /tmp/q && exec "$wine" quarble.exe -q -b) </dev/null >/tmp/q/stdout 2>/tmp/q/stderr &
+  (cd /tmp/q && exec "$wine" quarble.exe -q -b --validate) </dev/null >/tmp/q/stdout 2>/tmp/q/stderr &
   pid=$!
   local deadline=$((SECONDS + limit))
   while [ $SECONDS -lt $deadline ] && kill -0 "$pid" 2>/dev/null; do

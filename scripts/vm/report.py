@@ -96,6 +96,11 @@ def report_program(folder):
     check(bool(re.search(r"^\d+\.\d+ Quarble Marks \(M Tri/Sec\)$", final)),
           "final caption %r" % final + (" after %.0f s" % (float(caption.group(1)) - t0) if caption else ""))
     lines = stdout.splitlines()
+    # The picture check's lines come first, its verdict last; then the run.
+    first = next((i for i, line in enumerate(lines) if line.startswith("# renderer: ")), len(lines))
+    verdict = lines[first - 1] if first > 0 else ""
+    check(verdict.startswith("picture check: ok | "), "picture check before the run: %r" % verdict)
+    lines = lines[first:]
     header = lines[0] if lines else ""
     check(header.startswith("# renderer: ")
           and re.search(r" \| build: win32( \||$)", header) is not None,
@@ -107,8 +112,12 @@ def report_program(folder):
     check(len(results) == 1 and result == final,
           "standard output: result %r" % result
           + ("" if len(results) < 2 else " and %d more lines" % (len(results) - 1)))
-    phases = [line for line in lines[results[0] + 1:] if line.startswith("# frames | phase: ")] if results else []
+    record = lines[results[0] + 1:] if results else []
+    phases = [line for line in record if line.startswith("# frames | phase: ")]
     check(len(phases) == 1, "standard output: the frame record after it (phases: %d)" % len(phases))
+    checked = [line for line in record if line.startswith("# picture checked: ")]
+    check(len(checked) == 1 and checked[0].startswith("# picture checked: ok | "),
+          "standard output: the record's picture line %r" % (checked[0] if checked else ""))
     colours = read(os.path.join(folder, "screenshot.colours")).strip()
     check(colours.isdigit() and int(colours) >= 50,
           "screenshot %s with %s colours (the scene drawn)" % (os.path.join(folder, "screenshot.png"), colours or "no"))
