@@ -1,0 +1,358 @@
+// A GL layer for the tests: every entry point here goes on to the real GL,
+// except that QUARBLE_GL_FAULT may pick one wrong thing to do, so that a
+// test can show the program's own picture check notices it.
+#include "fault_gl.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+namespace {
+
+const GLenum kTriangleStrip = 0x0005;
+const GLenum kFront = 0x0404;
+const GLenum kBack = 0x0405;
+const GLenum kLighting = 0x0B50;
+const GLenum kTexture2D = 0x0DE1;
+
+enum Fault { kNone, kDropLists, kNoLighting, kNoTexture, kSwapCull, kHalfStrips, kNothing };
+
+struct FaultName {
+    const char* name;
+    Fault fault;
+};
+
+const FaultName kFaultNames[] = {
+    {"drop-lists", kDropLists}, {"no-lighting", kNoLighting}, {"no-texture", kNoTexture},
+    {"swap-cull", kSwapCull},   {"half-strips", kHalfStrips}, {"nothing", kNothing},
+};
+
+// Unset or empty means no fault; anything unknown ends the process, so that
+// a mistyped name cannot pass for a fault the program failed to notice.
+Fault ReadFault()
+{
+    const char* value = getenv("QUARBLE_GL_FAULT");
+    if (!value || !*value)
+        return kNone;
+    for (const FaultName& known : kFaultNames) {
+        if (strcmp(value, known.name) == 0)
+            return known.fault;
+    }
+    fprintf(stderr, "QUARBLE_GL_FAULT=%.64s is none of: drop-lists no-lighting no-texture "
+                    "swap-cull half-strips nothing (or empty for none)\n", value);
+    fflush(stderr);
+    EndProcessForBadSetting();
+    return kNone;
+}
+
+// Read once, since every entry point asks on every call.
+Fault TheFault()
+{
+    static const Fault fault = ReadFault();
+    return fault;
+}
+
+// The setting is judged when the layer loads, not at the first GL call, so
+// that a bad name stops even a program that never draws.
+const Fault kFaultAtLoad = TheFault();
+
+// A per-vertex call held back while a strip is collected.
+enum VertexCallKind { kVertex3f, kNormal3f, kTexCoord2f, kColor3f, kColor4f, kColor4ub };
+
+struct VertexCall {
+    VertexCallKind kind;
+    GLfloat value[4];
+    GLubyte bytes[4];
+};
+
+// Far more than any strip the program draws (a sphere's: 62 vertices, 186
+// calls); a longer one is drawn whole, with a warning.
+const int kMaxStripCalls = 8192;
+
+struct ImmediateState {
+    bool collecting;   // inside glBegin(GL_TRIANGLE_STRIP) with half-strips
+    bool swallowing;   // inside a glBegin/glEnd pair that "nothing" drops
+    int callCount;
+    int vertexCount;
+    VertexCall calls[kMaxStripCalls];
+};
+
+ImmediateState immediate;
+
+// An even count keeps whole pairs of a strip's two edges, so that what is
+// left ends on a full quad rather than on a lone triangle.
+GLsizei HalfStripCount(GLsizei count)
+{
+    return (count / 2) & ~1;
+}
+
+}  // namespace
+
+// The per-vertex calls replayed below are the exported ones, so they are
+// declared ahead.
+extern "C" {
+void FAULT_GL_ENTRY glVertex3f(GLfloat x, GLfloat y, GLfloat z);
+void FAULT_GL_ENTRY glNormal3f(GLfloat x, GLfloat y, GLfloat z);
+void FAULT_GL_ENTRY glTexCoord2f(GLfloat s, GLfloat t);
+void FAULT_GL_ENTRY glColor3f(GLfloat r, GLfloat g, GLfloat b);
+void FAULT_GL_ENTRY glColor4f(GLfloat r, GLfloat g, GLfloat b, GLfloat a);
+void FAULT_GL_ENTRY glColor4ub(GLubyte r, GLubyte g, GLubyte b, GLubyte a);
+}
+
+namespace {
+
+// Through the layer's own entry points: once collection has stopped they
+// pass each call on, and "nothing" never collects.
+void Replay(const VertexCall& call)
+{
+    const GLfloat* v = call.value;
+    switch (call.kind) {
+    case kVertex3f: glVertex3f(v[0], v[1], v[2]); break;
+    case kNormal3f: glNormal3f(v[0], v[1], v[2]); break;
+    case kTexCoord2f: glTexCoord2f(v[0], v[1]); break;
+    case kColor3f: glColor3f(v[0], v[1], v[2]); break;
+    case kColor4f: glColor4f(v[0], v[1], v[2], v[3]); break;
+    case kColor4ub: glColor4ub(call.bytes[0], call.bytes[1], call.bytes[2], call.bytes[3]); break;
+    }
+}
+
+// The strip's length is known only at glEnd, so its calls wait here; the
+// first half of its vertices, each with the attributes sent before it, go
+// on then. Collection stops first, so that the replayed calls go through.
+void ReplayHalfStrip()
+{
+    immediate.collecting = false;
+    int keep = HalfStripCount(immediate.vertexCount);
+    int sent = 0;
+    for (int i = 0; i < immediate.callCount && sent < keep; ++i) {
+        Replay(immediate.calls[i]);
+        if (immediate.calls[i].kind == kVertex3f)
+            ++sent;
+    }
+    immediate.callCount = 0;
+    immediate.vertexCount = 0;
+}
+
+// A strip too long to hold: what is held goes on, and the rest of the strip
+// passes straight through, drawn whole.
+void GiveUpOnStrip()
+{
+    fprintf(stderr, "fault_gl: a strip of more than %d calls is drawn whole\n", kMaxStripCalls);
+    immediate.collecting = false;
+    for (int i = 0; i < immediate.callCount; ++i)
+        Replay(immediate.calls[i]);
+    immediate.callCount = 0;
+    immediate.vertexCount = 0;
+}
+
+// Whether the fault takes this per-vertex call (holds it for the strip, or
+// drops it with its primitive); when not, the caller sends it on.
+bool TakeVertexCall(VertexCallKind kind, GLfloat a, GLfloat b, GLfloat c, GLfloat d,
+                    const GLubyte* bytes = 0)
+{
+    if (immediate.swallowing)
+        return true;
+    if (!immediate.collecting)
+        return false;
+    if (immediate.callCount == kMaxStripCalls) {
+        GiveUpOnStrip();
+        return false;
+    }
+    VertexCall& call = immediate.calls[immediate.callCount++];
+    call.kind = kind;
+    call.value[0] = a;
+    call.value[1] = b;
+    call.value[2] = c;
+    call.value[3] = d;
+    for (int i = 0; i < 4; ++i)
+        call.bytes[i] = bytes ? bytes[i] : 0;
+    if (kind == kVertex3f)
+        ++immediate.vertexCount;
+    return true;
+}
+
+}  // namespace
+
+// Primitives: "nothing" drops them whole, "half-strips" collects strips.
+extern "C" void FAULT_GL_ENTRY glBegin(GLenum mode)
+{
+    FAULT_GL_REAL(glBegin);
+    if (TheFault() == kNothing) {
+        immediate.swallowing = true;
+        return;
+    }
+    if (TheFault() == kHalfStrips && mode == kTriangleStrip) {
+        immediate.collecting = true;
+        immediate.callCount = 0;
+        immediate.vertexCount = 0;
+    }
+    real(mode);
+}
+
+// The end of a primitive is where a collected strip's length is known.
+extern "C" void FAULT_GL_ENTRY glEnd(void)
+{
+    FAULT_GL_REAL(glEnd);
+    if (immediate.swallowing) {
+        immediate.swallowing = false;
+        return;
+    }
+    if (immediate.collecting)
+        ReplayHalfStrip();
+    real();
+}
+
+// Each per-vertex call goes on at once unless the fault holds or drops it.
+extern "C" void FAULT_GL_ENTRY glVertex3f(GLfloat x, GLfloat y, GLfloat z)
+{
+    FAULT_GL_REAL(glVertex3f);
+    if (!TakeVertexCall(kVertex3f, x, y, z, 1))
+        real(x, y, z);
+}
+
+// The array form is held as its values: the caller may reuse its array.
+extern "C" void FAULT_GL_ENTRY glVertex3fv(const GLfloat* v)
+{
+    FAULT_GL_REAL(glVertex3fv);
+    if (!TakeVertexCall(kVertex3f, v[0], v[1], v[2], 1))
+        real(v);
+}
+
+// As glVertex3f: normals belong to the vertex that follows them.
+extern "C" void FAULT_GL_ENTRY glNormal3f(GLfloat x, GLfloat y, GLfloat z)
+{
+    FAULT_GL_REAL(glNormal3f);
+    if (!TakeVertexCall(kNormal3f, x, y, z, 0))
+        real(x, y, z);
+}
+
+// As glVertex3fv.
+extern "C" void FAULT_GL_ENTRY glNormal3fv(const GLfloat* v)
+{
+    FAULT_GL_REAL(glNormal3fv);
+    if (!TakeVertexCall(kNormal3f, v[0], v[1], v[2], 0))
+        real(v);
+}
+
+// As glNormal3f.
+extern "C" void FAULT_GL_ENTRY glTexCoord2f(GLfloat s, GLfloat t)
+{
+    FAULT_GL_REAL(glTexCoord2f);
+    if (!TakeVertexCall(kTexCoord2f, s, t, 0, 1))
+        real(s, t);
+}
+
+// As glNormal3f.
+extern "C" void FAULT_GL_ENTRY glColor3f(GLfloat r, GLfloat g, GLfloat b)
+{
+    FAULT_GL_REAL(glColor3f);
+    if (!TakeVertexCall(kColor3f, r, g, b, 1))
+        real(r, g, b);
+}
+
+// As glNormal3f.
+extern "C" void FAULT_GL_ENTRY glColor4f(GLfloat r, GLfloat g, GLfloat b, GLfloat a)
+{
+    FAULT_GL_REAL(glColor4f);
+    if (!TakeVertexCall(kColor4f, r, g, b, a))
+        real(r, g, b, a);
+}
+
+// As glNormal3f.
+extern "C" void FAULT_GL_ENTRY glColor4ub(GLubyte r, GLubyte g, GLubyte b, GLubyte a)
+{
+    FAULT_GL_REAL(glColor4ub);
+    const GLubyte bytes[4] = {r, g, b, a};
+    if (!TakeVertexCall(kColor4ub, 0, 0, 0, 0, bytes))
+        real(r, g, b, a);
+}
+
+// Lists called since the frame's clear: "drop-lists" counts them per frame,
+// so that which ones it loses does not hang on what ran before.
+static unsigned long listCallsThisFrame = 0;
+
+extern "C" void FAULT_GL_ENTRY glClear(GLbitfield mask)
+{
+    FAULT_GL_REAL(glClear);
+    listCallsThisFrame = 0;
+    real(mask);
+}
+
+// "drop-lists" loses every second list the program calls in a frame, the
+// first among them (a frame of one sphere loses it), as a driver that
+// skipped some would.
+extern "C" void FAULT_GL_ENTRY glCallList(GLuint list)
+{
+    FAULT_GL_REAL(glCallList);
+    if (TheFault() == kNothing)
+        return;
+    if (TheFault() == kDropLists && listCallsThisFrame++ % 2 == 0)
+        return;
+    real(list);
+}
+
+// The overlay's text is drawn with these; only "nothing" drops them, so the
+// other faults change the scene and not the words.
+extern "C" void FAULT_GL_ENTRY glCallLists(GLsizei n, GLenum type, const void* lists)
+{
+    FAULT_GL_REAL(glCallLists);
+    if (TheFault() != kNothing)
+        real(n, type, lists);
+}
+
+// As glCallLists: the glyphs are bitmaps.
+extern "C" void FAULT_GL_ENTRY glBitmap(GLsizei width, GLsizei height, GLfloat xorig, GLfloat yorig,
+                                        GLfloat xmove, GLfloat ymove, const GLubyte* bitmap)
+{
+    FAULT_GL_REAL(glBitmap);
+    if (TheFault() != kNothing)
+        real(width, height, xorig, yorig, xmove, ymove, bitmap);
+}
+
+// Array drawing: "nothing" drops it, "half-strips" halves a strip's count.
+extern "C" void FAULT_GL_ENTRY glDrawElements(GLenum mode, GLsizei count, GLenum type,
+                                              const void* indices)
+{
+    FAULT_GL_REAL(glDrawElements);
+    if (TheFault() == kNothing)
+        return;
+    if (TheFault() == kHalfStrips && mode == kTriangleStrip)
+        count = HalfStripCount(count);
+    real(mode, count, type, indices);
+}
+
+// As glDrawElements.
+extern "C" void FAULT_GL_ENTRY glDrawArrays(GLenum mode, GLint first, GLsizei count)
+{
+    FAULT_GL_REAL(glDrawArrays);
+    if (TheFault() == kNothing)
+        return;
+    if (TheFault() == kHalfStrips && mode == kTriangleStrip)
+        count = HalfStripCount(count);
+    real(mode, first, count);
+}
+
+// "no-lighting" and "no-texture" each lose one switch; every other enable
+// goes through, so nothing else about the picture changes.
+extern "C" void FAULT_GL_ENTRY glEnable(GLenum cap)
+{
+    FAULT_GL_REAL(glEnable);
+    if (TheFault() == kNoLighting && cap == kLighting)
+        return;
+    if (TheFault() == kNoTexture && cap == kTexture2D)
+        return;
+    real(cap);
+}
+
+// "swap-cull" culls the side the program wants kept.
+extern "C" void FAULT_GL_ENTRY glCullFace(GLenum mode)
+{
+    FAULT_GL_REAL(glCullFace);
+    if (TheFault() == kSwapCull) {
+        if (mode == kBack)
+            mode = kFront;
+        else if (mode == kFront)
+            mode = kBack;
+    }
+    real(mode);
+}
