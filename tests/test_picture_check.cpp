@@ -71,11 +71,11 @@ std::vector<unsigned char> ReadClient()
     return pixels;
 }
 
-std::string RunCheck(int* matched)
+std::string RunCheck(int* matched, int where = kCheckInFramebufferObject)
 {
     StandardOutputCapture output(1 << 16);
     EXPECT_TRUE(output.Ok());
-    *matched = RunPictureCheck();
+    *matched = RunPictureCheck(where);
     return output.Drain();
 }
 
@@ -98,6 +98,9 @@ TEST_F(PictureCheckTest, EveryScenesPictureMatchesAndTheSettingsComeBack)
 
     EXPECT_EQ(1, matched);
     EXPECT_EQ(kPictureOk, demo.pictureCheck);
+    // Drawn where no window can cover it, though this window is not even shown.
+    EXPECT_NE(std::string::npos, out.header.find("drawn into: framebuffer object 224x192"))
+        << out.header;
     ASSERT_EQ((size_t)kCheckSceneCount, out.scenes.size()) << out.header;
     std::set<std::string> names;
     for (const auto& scene : out.scenes) {
@@ -126,6 +129,20 @@ TEST_F(PictureCheckTest, EveryScenesPictureMatchesAndTheSettingsComeBack)
     MakeProgramContextCurrent();
     DrawFrame();
     EXPECT_TRUE(before == ReadClient()) << "the frame after the check differs from the one before";
+}
+
+// Where the GL offers no framebuffer object the scenes go to the window's
+// back buffer, and are read from there before any swap.
+TEST_F(PictureCheckTest, InTheWindowEveryScenesPictureMatchesToo)
+{
+    CreateWindowOfClientSize(400, 300, true);
+    int matched = 0;
+    CheckOutput out = Parse(RunCheck(&matched, kCheckInWindow));
+    EXPECT_EQ(1, matched) << out.verdict;
+    EXPECT_NE(std::string::npos, out.header.find("drawn into: window 400x300")) << out.header;
+    ASSERT_EQ((size_t)kCheckSceneCount, out.scenes.size()) << out.header;
+    for (const auto& scene : out.scenes)
+        EXPECT_EQ("ok", scene.second) << scene.first;
 }
 
 // A GL that draws polygons as outlines (the program never sets the polygon
@@ -188,7 +205,7 @@ TEST_F(PictureCheckTest, AWindowTooSmallForTheScenesIsNoCheck)
 {
     CreateWindowOfClientSize(kCheckMaxWidth - 1, kCheckMaxHeight);
     int matched = 1;
-    CheckOutput out = Parse(RunCheck(&matched));
+    CheckOutput out = Parse(RunCheck(&matched, kCheckInWindow));
     EXPECT_EQ(0, matched);
     EXPECT_EQ(kPictureDiffers, demo.pictureCheck);
     EXPECT_NE(std::string::npos, out.header.find("too small for the check scenes")) << out.header;
@@ -205,7 +222,7 @@ TEST_F(PictureCheckTest, AWindowNotShownIsSaidToBeOne)
 {
     CreateWindowOfClientSize(400, 300, false);
     int matched = 0;
-    CheckOutput out = Parse(RunCheck(&matched));
+    CheckOutput out = Parse(RunCheck(&matched, kCheckInWindow));
 #ifdef _WIN32
     const char* note = "drawn into: window 400x300, NOT fully visible";
 #else

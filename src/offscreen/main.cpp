@@ -114,7 +114,7 @@ int main(int argc, char** argv)
         return Fail(message, kExitFault);
     }
     SetUpGl();
-    int matched = demo.validate ? RunPictureCheck() : 1;
+    int matched = demo.validate ? RunPictureCheck(kCheckInFramebufferObject) : 1;
     // Asked only to check: the verdict is the status, and no frame was drawn to save.
     if (demo.benchState == 0 && demo.shell.frameLimit == 0) {
         ShellBindContext();

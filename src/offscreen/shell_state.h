@@ -31,9 +31,8 @@ struct ShellState {
     void* library = nullptr;         // libEGL, opened at run time
     void* display = nullptr;         // EGLDisplay
     void* context = nullptr;         // EGLContext
-    unsigned framebuffer = 0;        // the framebuffer object frames are drawn into
-    unsigned colorBuffer = 0;        // its RGBA8 renderbuffer
-    unsigned depthBuffer = 0;        // its depth renderbuffer
+    unsigned framebuffer[3] = {};    // the framebuffer object frames are drawn into,
+                                     //   its RGBA8 and its depth renderbuffer
     unsigned char* frameCopy = nullptr;  // width x height BGRA pixels, kFrameEndCopy only
     int topOrigin = 0;               // 1: drawn with the window's origin at the top
     int fontLoaded = 0;              // 1: the overlay's font lists exist

@@ -7,6 +7,7 @@
 #include "geometry/vertex_array_range.h"
 #include "input/keyboard.h"
 #include "render/frame.h"
+#include "render/framebuffer_object.h"
 #include "render/lights.h"
 #include "render/renderer_info.h"
 #include "render/sphere_lists.h"
@@ -247,15 +248,33 @@ static void CheckEveryScene()
         JudgeScene(kCheckScenes[i]);
 }
 
-int RunPictureCheck()
+// Where the scenes are drawn: a framebuffer object of their size where the
+// GL offers one, since no window covers it; else the window, said to be
+// fully visible or not. Returns 1 when the surface holds what is drawn,
+// 0 when it may not, -1 when the scenes cannot be drawn at all.
+static int ChooseSurface(int useFramebufferObject, unsigned names[kFramebufferNames],
+                         char* surface, int size)
+{
+    char why[kLineLength];
+    why[0] = '\0';
+    if (useFramebufferObject && LoadFramebufferObjects() &&
+        CreateFramebufferObject(kCheckMaxWidth, kCheckMaxHeight, names, why, (int)sizeof why)) {
+        snprintf(surface, (size_t)size, "framebuffer object %dx%d", kCheckMaxWidth,
+                 kCheckMaxHeight);
+        return 1;
+    }
+    return ShellCheckSurface(kCheckMaxWidth, kCheckMaxHeight, surface, size);
+}
+
+int RunPictureCheck(int where)
 {
     savedState = demo;
     differing = 0;
     differingNames[0] = '\0';
     char surface[kLineLength];
+    unsigned names[kFramebufferNames] = {0, 0, 0};
     int bound = ShellBindContext();
-    int fit = bound ? ShellCheckSurface(kCheckMaxWidth, kCheckMaxHeight, surface, (int)sizeof surface)
-                    : -1;
+    int fit = bound ? ChooseSurface(where == kCheckInFramebufferObject, names, surface, (int)sizeof surface) : -1;
     if (!bound)
         snprintf(surface, sizeof surface, "nothing: no window or context to draw with");
     WriteHeader(surface);
@@ -267,6 +286,8 @@ int RunPictureCheck()
         differing = kCheckSceneCount;
         snprintf(differingNames, sizeof differingNames, "%s", "every scene (not drawn)");
     }
+    if (names[0])
+        DeleteFramebufferObject(names);
     if (bound)
         RestoreState(savedState);
     demo.pictureCheck = differing == 0 ? kPictureOk : kPictureDiffers;

@@ -8,9 +8,14 @@
 const int kCheckExitMatch = 0;
 const int kCheckExitDiffers = 1;
 
+// Where the scenes are drawn: into a framebuffer object where the GL offers
+// one (no window can cover it), else into the window; or into the window.
+const int kCheckInFramebufferObject = 1;
+const int kCheckInWindow = 0;
+
 // Runs the check with the GL set up and no frame under way, then puts the
 // state back as it found it (a benchmark asked for still starts). Keeps the
 // verdict in demo.pictureCheck; returns 1 when every scene matched.
-int RunPictureCheck();
+int RunPictureCheck(int where);
 
 #endif

@@ -25,7 +25,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR command
     if (!CreateMainWindow(instance, showCommand))
         return 0;
     if (demo.validate) {
-        int matched = RunPictureCheck();
+        int matched = RunPictureCheck(kCheckInFramebufferObject);
         if (demo.benchState == 0)
             return CheckOnly(matched);
     }

@@ -80,7 +80,7 @@ int main(int argc, char** argv)
         return 1;
     if (demo.validate) {
         WaitUntilMapped();
-        int matched = RunPictureCheck();
+        int matched = RunPictureCheck(kCheckInFramebufferObject);
         // Asked only to check: the verdict is the status.
         if (demo.benchState == 0) {
             DestroyMainWindow();
