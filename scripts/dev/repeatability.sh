@@ -25,14 +25,20 @@
 #            32-bit build under 32-bit Wine (where this kernel runs 32-bit
 #            code), each beside its bare loop, and each again with no
 #            rasterizer thread (default 3 rounds)
+#   gls      every GL here, its picture checked first (--validate): the long
+#            benchmark natively with llvmpipe (rasterizer threads as they
+#            come, one, none) and softpipe, off-screen, the 64-bit build
+#            under 64-bit Wine with llvmpipe and softpipe, the 32-bit build
+#            under 32-bit Wine where this kernel runs it, and the bare loop
+#            beside them (default 3 rounds)
 set -euo pipefail
 source "$(dirname "$0")/../env.sh"
 
 set_name=${1:-}
 case "$set_name" in
   targets | floor) rounds=${2:-5} ;;
-  causes | drivers | builds) rounds=${2:-3} ;;
-  *) echo "usage: repeatability.sh targets|floor|causes|drivers|builds [ROUNDS]" >&2; exit 2 ;;
+  causes | drivers | builds | gls) rounds=${2:-3} ;;
+  *) echo "usage: repeatability.sh targets|floor|causes|drivers|builds|gls [ROUNDS]" >&2; exit 2 ;;
 esac
 [[ "$rounds" =~ ^[1-9][0-9]?$ ]] || { echo "ROUNDS: 1 to 99" >&2; exit 2; }
 out=${QUARBLE_REPEAT_OUT:-$QUARBLE_BUILD/repeatability}
@@ -166,7 +172,7 @@ twice() {
 quarble_pick_arch
 quarble_build_native >/dev/null
 quarble_build_program >/dev/null
-if [ "$set_name" = builds ]; then
+if [ "$set_name" = builds ] || [ "$set_name" = gls ]; then
   quarble_build win64 "$(sed -n 's/^QUARBLE_TESTS:BOOL=//p' "$QUARBLE_BUILD/win64/CMakeCache.txt" 2>/dev/null || echo OFF)" >/dev/null
   builds=(linux win64)
   quarble_runs_win32 && builds+=(win32)
@@ -204,6 +210,18 @@ for round in $(seq 1 "$rounds"); do
         fi
         bare_of "$arch"
       done ;;
+    gls)
+      one "llvmpipe" -- --native --driver llvmpipe --validate -B
+      one "llvmpipe, 1 thread" LP_NUM_THREADS=1 -- --native --driver llvmpipe --validate -B
+      one "llvmpipe, no rasterizer thread" LP_NUM_THREADS=0 -- --native --driver llvmpipe --validate -B
+      one "softpipe" -- --native --driver softpipe --validate -B
+      one "off-screen llvmpipe" -- --offscreen --driver llvmpipe --validate -B
+      one "win64 Wine llvmpipe" QUARBLE_ARCH=win64 -- --driver llvmpipe --validate -B
+      one "win64 Wine softpipe" QUARBLE_ARCH=win64 -- --driver softpipe --validate -B
+      if quarble_runs_win32; then
+        one "win32 Wine llvmpipe" QUARBLE_ARCH=win32 -- --driver llvmpipe --validate -B
+      fi
+      bare ;;
   esac
 done
 

@@ -47,3 +47,17 @@ int WriteBmpFile(const char* path, const unsigned char* rgb, int width, int heig
     }
     return fclose(file) == 0 && ok;
 }
+
+int SaveCheckBmp(const char* name, const unsigned char* rgb, int width, int height, char* path,
+                 int size)
+{
+    int length = snprintf(path, (size_t)size, "quarble-check-%s.bmp", name);
+    if (length <= 0 || length >= size) {
+        snprintf(path, (size_t)size, "the scene's name is too long for a file name");
+        return 0;
+    }
+    if (WriteBmpFile(path, rgb, width, height))
+        return 1;
+    snprintf(path, (size_t)size, "cannot write quarble-check-%s.bmp", name);
+    return 0;
+}

@@ -7,4 +7,9 @@
 // when the file could not be written.
 int WriteBmpFile(const char* path, const unsigned char* rgb, int width, int height);
 
+// Writes a check scene's picture as quarble-check-NAME.bmp in the working
+// folder; returns 1 with that name in path, or 0 with path saying why not.
+int SaveCheckBmp(const char* name, const unsigned char* rgb, int width, int height, char* path,
+                 int size);
+
 #endif

@@ -30,6 +30,8 @@ static unsigned char difference[3 * kCheckMaxWidth * kCheckMaxHeight * 3 / 4];
 // The tally, kept apart from the state record that each scene starts over.
 static int differing;
 static char differingNames[kCheckNamesLength];
+// The framebuffer object the scenes are drawn into, or none: the window.
+static unsigned checkSurface[kFramebufferNames];
 
 // Puts the settings and the animation of from back, keeping what belongs to
 // the window, the context and the memory made since: the window's handles,
@@ -121,6 +123,10 @@ static void SetUpScene(const CheckScene& scene)
 static void ReadScene(int width, int height)
 {
     glFinish();
+    // A window's frame is drawn into its back buffer; a framebuffer object
+    // has only the one colour buffer it reads by default.
+    if (!checkSurface[0])
+        glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, drawn);
     if (!ShellRowsTopFirst())
@@ -184,8 +190,8 @@ static void NoteDiffering(const char* name)
     snprintf(differingNames + used, sizeof differingNames - used, "%s%s", used ? ", " : "", name);
 }
 
-// Draws, reads and judges one scene; returns 1 when it matched.
-static int JudgeScene(const CheckScene& scene)
+// Draws, reads and judges one scene, and says what it found.
+static void JudgeScene(const CheckScene& scene)
 {
     SetUpScene(scene);
     int width = demo.clientWidth;
@@ -215,7 +221,6 @@ static int JudgeScene(const CheckScene& scene)
     ShellWriteLine(line);
     if (!verdict.match)
         NoteDiffering(scene.name);
-    return verdict.match;
 }
 
 static void WriteHeader(const char* surface)
@@ -252,13 +257,13 @@ static void CheckEveryScene()
 // GL offers one, since no window covers it; else the window, said to be
 // fully visible or not. Returns 1 when the surface holds what is drawn,
 // 0 when it may not, -1 when the scenes cannot be drawn at all.
-static int ChooseSurface(int useFramebufferObject, unsigned names[kFramebufferNames],
-                         char* surface, int size)
+static int ChooseSurface(int useFramebufferObject, char* surface, int size)
 {
     char why[kLineLength];
     why[0] = '\0';
     if (useFramebufferObject && LoadFramebufferObjects() &&
-        CreateFramebufferObject(kCheckMaxWidth, kCheckMaxHeight, names, why, (int)sizeof why)) {
+        CreateFramebufferObject(kCheckMaxWidth, kCheckMaxHeight, checkSurface, why,
+                                (int)sizeof why)) {
         snprintf(surface, (size_t)size, "framebuffer object %dx%d", kCheckMaxWidth,
                  kCheckMaxHeight);
         return 1;
@@ -272,9 +277,9 @@ int RunPictureCheck(int where)
     differing = 0;
     differingNames[0] = '\0';
     char surface[kLineLength];
-    unsigned names[kFramebufferNames] = {0, 0, 0};
     int bound = ShellBindContext();
-    int fit = bound ? ChooseSurface(where == kCheckInFramebufferObject, names, surface, (int)sizeof surface) : -1;
+    int fit = bound ? ChooseSurface(where == kCheckInFramebufferObject, surface, (int)sizeof surface)
+                    : -1;
     if (!bound)
         snprintf(surface, sizeof surface, "nothing: no window or context to draw with");
     WriteHeader(surface);
@@ -286,8 +291,8 @@ int RunPictureCheck(int where)
         differing = kCheckSceneCount;
         snprintf(differingNames, sizeof differingNames, "%s", "every scene (not drawn)");
     }
-    if (names[0])
-        DeleteFramebufferObject(names);
+    if (checkSurface[0])
+        DeleteFramebufferObject(checkSurface);
     if (bound)
         RestoreState(savedState);
     demo.pictureCheck = differing == 0 ? kPictureOk : kPictureDiffers;

@@ -154,11 +154,5 @@ int ShellSavePicture(int kind, const char* name, const unsigned char* rgb, int w
     path[0] = '\0';
     if (kind != kPictureOfDifference)
         return 0;
-    int length = snprintf(path, (size_t)size, "quarble-check-%s.bmp", name);
-    if (length <= 0 || length >= size)
-        return 0;
-    if (WriteBmpFile(path, rgb, width, height))
-        return 1;
-    snprintf(path, (size_t)size, "cannot write quarble-check-%s.bmp", name);
-    return 0;
+    return SaveCheckBmp(name, rgb, width, height, path, size);
 }

@@ -355,26 +355,7 @@ case_menu_windows() {
   quit_with_escape
 }
 
-not_# The picture check as a user runs it, in the default and the small window:
-# a line "ok" for each expected picture the sources hold, the verdict last,
-# status 0, and no picture of a differing scene left behind.
-case_validate() {
-  local expected rc switches
-  expected=$(find "$(dirname "$0")/../../res/check" -name '*.png' | wc -l)
-  for switches in "--validate" "-q --validate"; do
-    rc=0
-    # shellcheck disable=SC2086
-    (cd "$Q_TMP" && q_launch $switches) </dev/null 2>"$Q_TMP/err" | tr -d '\r' >"$Q_TMP/out" ||
-      rc=$?
-    [ "$rc" = 0 ] || q_fail "'$switches': exit $rc: $(cat "$Q_TMP/out" "$Q_TMP/err")"
-    [ "$(grep -c '^ok ' "$Q_TMP/out")" = "$expected" ] || q_fail "'$switches': $(cat "$Q_TMP/out")"
-    [ "$(tail -n 1 "$Q_TMP/out")" = "picture check: ok | $expected of $expected scenes match" ] ||
-      q_fail "'$switches': verdict: $(tail -n 1 "$Q_TMP/out")"
-    ! ls "$Q_TMP"/quarble-check-* >/dev/null 2>&1 || q_fail "'$switches': pictures of differences"
-  done
-}
-
-window_titled() { ! window_titled "$1"; }
+not_window_titled() { ! window_titled "$1"; }
 
 # storm_text N: N random keys from the storm's alphabet, never Esc or 'a'.
 storm_text() {
