@@ -369,6 +369,13 @@ const FaultCase kFaultCases[] = {
     {"nothing_to_run", "-q", "", 2, "nothing to run: give -b, -B, --frames N or --validate"},
     {"record_without_validate", "--frames 1 --record-checks /tmp", "", 2,
      "--record-checks goes with --validate"},
+    // The keys come before the first frame: a run they end says so, at once.
+    {"space_leaves_the_benchmark", "-q -b --keys ' ' --time-limit 20", "", 4,
+     "the space key among the keys (--keys) left the benchmark before its first frame"},
+    {"escape_before_the_benchmark", "-q -b --keys \"$(printf '\\033')\" --time-limit 20", "", 4,
+     "Esc among the keys (--keys) ended the run before its first frame"},
+    {"escape_before_the_frames", "--frames 3 --keys \"v$(printf '\\033')\" --time-limit 20", "", 4,
+     "Esc among the keys (--keys) ended the run before its first frame"},
     {"zero_size", "-b --size 0x8", "", 2, "--size takes WIDTHxHEIGHT in pixels, not '0x8'"},
     {"size_without_value", "-b --size", "", 2, "a value must follow '--size'"},
     {"unknown_word", "-b --bogus", "", 2, "unknown option '--bogus'"},

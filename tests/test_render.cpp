@@ -8,6 +8,7 @@
 #include "input/keyboard.h"
 #include "bench/overlay.h"
 #include "render/frame.h"
+#include "render/framebuffer_object.h"
 #include "render/overlay_text.h"
 #include "render/scene.h"
 #include "render/sphere_lists.h"
@@ -997,6 +998,39 @@ TEST_F(FrameMemoryTest, FramesAllocateNothingAfterTheFirstTexturedOne)
     }
     size_t after = HeapBytesInUse();
     EXPECT_EQ(before, after) << "100 frames with every mode on";
+}
+
+// Every key that changes a frame's GL state, typed one after another, a frame
+// after each, into the window and into a framebuffer object (where the
+// off-screen program and the picture check draw): no frame leaves a GL error.
+TEST_F(FrameStateTest, NoFrameRaisesAGlErrorInTheWindowOrAFramebufferObject)
+{
+    CreateWindowOfClientSize(300, 200);
+    const char kKeys[] = "?1*!9AaCDdFGGGIKLLLMNnQqTtTUVWwXYlllkcccmfiuvw-+";
+    for (int intoObject = 0; intoObject < 2; ++intoObject) {
+        SCOPED_TRACE(intoObject ? "framebuffer object" : "window");
+        unsigned names[kFramebufferNames] = {0, 0, 0};
+        char why[200] = "";
+        MakeProgramContextCurrent();
+        if (intoObject) {
+            ASSERT_TRUE(LoadFramebufferObjects());
+            ASSERT_TRUE(CreateFramebufferObject(300, 200, names, why, (int)sizeof why)) << why;
+        }
+        demo.frameIntoObject = intoObject;
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        for (const char* key = kKeys; *key; ++key) {
+            RunKeyCommand((unsigned char)*key);
+            MakeProgramContextCurrent();
+            if (intoObject)
+                BindFramebufferObject(names[0]);
+            DrawFrame();
+            EXPECT_EQ((GLenum)GL_NO_ERROR, glGetError()) << "after the key '" << *key << "'";
+        }
+        if (intoObject)
+            DeleteFramebufferObject(names);
+        demo.frameIntoObject = 0;
+    }
 }
 
 }  // namespace

@@ -58,6 +58,7 @@ int CreateFramebuffer(char* message, int size)
     if (!CreateFramebufferObject(shell.width, shell.height, shell.framebuffer, message, size))
         return 0;
     PutOriginAtTop();
+    demo.frameIntoObject = 1;
     if (shell.frameEnd == kFrameEndCopy) {
         shell.frameCopy = (unsigned char*)malloc((size_t)shell.width * (size_t)shell.height * 4);
         if (!shell.frameCopy) {

@@ -27,6 +27,13 @@ static const int kBenchShowingResults = 98;
 static const int kExitFault = 1;
 static const int kExitUsage = 2;
 static const int kExitTimeLimit = 3;
+static const int kExitCutShort = 4;
+
+// How the frames ended: as asked (the frames drawn, or the benchmark's
+// result shown), or cut short before the first frame by the keys given.
+static const int kFramesDone = 0;
+static const int kFramesClosed = 1;         // Esc among the keys
+static const int kFramesBenchmarkLeft = 2;  // the space key left the benchmark
 
 static int Fail(const char* message, int code)
 {
@@ -70,18 +77,35 @@ static void ApplyKeys()
     demo.statusUntil = 0;
 }
 
-static void RunFrames()
+static int RunFrames()
 {
     int benchmark = demo.benchState != 0;
-    for (int frame = 0; !demo.shell.closing; ++frame) {
+    for (int frame = 0;; ++frame) {
+        if (demo.shell.closing)
+            return kFramesClosed;
         if (!benchmark && frame >= demo.shell.frameLimit)
-            return;
+            return kFramesDone;
         AdvanceFrame();
+        // Left before it began, the benchmark has no result to wait for.
+        if (benchmark && demo.benchState == 0)
+            return kFramesBenchmarkLeft;
         PaintFrame();
         // The frame just drawn carries the result overlay.
         if (benchmark && demo.benchState == kBenchShowingResults)
-            return;
+            return kFramesDone;
     }
+}
+
+// A run that its own keys ended before it could give what was asked of it.
+static int CutShort(int ended)
+{
+    DeleteFramebuffer();
+    CloseEglContext();
+    return Fail(ended == kFramesClosed
+                    ? "stopped: Esc among the keys (--keys) ended the run before its first frame"
+                    : "stopped: the space key among the keys (--keys) left the benchmark before"
+                      " its first frame: no result",
+                kExitCutShort);
 }
 
 static int PrintInformation(int what)
@@ -123,7 +147,9 @@ int main(int argc, char** argv)
         return matched ? kCheckExitMatch : kCheckExitDiffers;
     }
     ApplyKeys();
-    RunFrames();
+    int ended = RunFrames();
+    if (ended != kFramesDone)
+        return CutShort(ended);
     int status = 0;
     if (demo.shell.picturePath[0] != '\0' && !SavePicture(demo.shell.picturePath, message, (int)sizeof message))
         status = Fail(message, kExitFault);

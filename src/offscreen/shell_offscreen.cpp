@@ -20,9 +20,8 @@ void ShellSetCaption(const char*)
 {
 }
 
-// The frame then asks for the back (or front) buffer, which a framebuffer
-// object refuses (GL_INVALID_OPERATION) and keeps drawing into its one
-// colour buffer: what either means here. Single buffering ('d') changes nothing.
+// A framebuffer object has one colour buffer, which the frame draws into
+// whether it is single- or double-buffered: 'd' changes nothing here.
 void ShellBeginFrame()
 {
     ShellBindContext();

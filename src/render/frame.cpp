@@ -144,7 +144,10 @@ void DrawFrame()
     float halfHeight = 1.0f;
     FrustumHalfExtents(demo.clientWidth, demo.clientHeight, &halfWidth, &halfHeight);
     SetProjection(halfWidth, halfHeight);
-    glDrawBuffer(demo.doubleBuffer ? GL_BACK : GL_FRONT);
+    // A framebuffer object has neither a back nor a front buffer, and names
+    // either one as an error (GL_INVALID_OPERATION), every frame.
+    if (!demo.frameIntoObject)
+        glDrawBuffer(demo.doubleBuffer ? GL_BACK : GL_FRONT);
     glShadeModel(GL_SMOOTH);
     glDisable(GL_LIGHTING);
     glEnable(GL_DITHER);

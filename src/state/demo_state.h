@@ -138,6 +138,8 @@ struct DemoState {
     GLuint listWire = 0;             // wireframe sphere
     GLuint currentList = 0;          // list of the display-list path
     int fontListsPending = 1;        // 1 until the bitmap-font lists exist
+    int frameIntoObject = 0;         // 1: frames go to a framebuffer object, whose one
+                                     //   colour buffer takes no glDrawBuffer
 
     // Extension and texture state
     int varSupported = 0;            // 1: GL_NV_vertex_array_range is offered

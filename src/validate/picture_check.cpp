@@ -125,7 +125,7 @@ static void ReadScene(int width, int height)
     glFinish();
     // A window's frame is drawn into its back buffer; a framebuffer object
     // has only the one colour buffer it reads by default.
-    if (!checkSurface[0])
+    if (!demo.frameIntoObject)
         glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, drawn);
@@ -264,6 +264,7 @@ static int ChooseSurface(int useFramebufferObject, char* surface, int size)
     if (useFramebufferObject && LoadFramebufferObjects() &&
         CreateFramebufferObject(kCheckMaxWidth, kCheckMaxHeight, checkSurface, why,
                                 (int)sizeof why)) {
+        demo.frameIntoObject = 1;
         snprintf(surface, (size_t)size, "framebuffer object %dx%d", kCheckMaxWidth,
                  kCheckMaxHeight);
         return 1;

@@ -59,6 +59,12 @@ expect_result_line() {
     "$tmp/lines.txt" || fail "no run header of this release: $(cat "$tmp/run.txt")"
   grep -Eqx '  [0-9][0-9.e+]* Quarble Marks \(M Tri/Sec\)' "$tmp/lines.txt" ||
     fail "no result line: $(cat "$tmp/run.txt")"
+  # Checked with nothing but what the package or the zip holds: the
+  # expected pictures are the program's own.
+  if [[ " $* " == *" --validate "* ]]; then
+    grep -Eqx '  # picture checked: ok \| scenes: ([0-9]+) of \1 match' "$tmp/lines.txt" ||
+      fail "the picture was not checked ok: $(cat "$tmp/run.txt")"
+  fi
 }
 
 # expect_manual FILE: man renders it, without a warning from the formatter,
@@ -103,7 +109,7 @@ case_deb() {
     [ -f "$file" ] || fail "not installed: $file"
   done
   /usr/bin/quarble --version | grep -q "^quarble $(version) " || fail "--version: $(/usr/bin/quarble --version)"
-  expect_result_line /usr/bin/quarble "$(version)" -q -b
+  expect_result_line /usr/bin/quarble "$(version)" -q -b --validate
   expect_manual /usr/share/man/man1/quarble.1.gz
 
   apt-get purge -y -qq -o DPkg::Lock::Timeout=600 quarble >"$tmp/dpkg.txt" 2>&1 ||
@@ -241,7 +247,7 @@ case_zip() {
   done
   exe="$top/quarble.exe"
   [ "$QUARBLE_ARCH" = win64 ] && exe="$top/win64/quarble.exe"
-  expect_result_line "$exe" "$(version win32)" -q -b
+  expect_result_line "$exe" "$(version win32)" -q -b --validate
 }
 
 "case_$case_name"
