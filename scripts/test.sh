@@ -74,9 +74,11 @@ quarble_stop_wine
 # windows_tests ARCH: the tests of the ARCH build under its own Wine. Tests
 # that fail run once more on a fresh display with a fresh Wine server, and
 # fail only when they fail again; the first failure's output stays in the
-# log above the second run.
+# log above the second run, and the tests that passed only then are named
+# in the summary at the end.
+second_tries=()
 windows_tests() {
-  local arch=$1 bits=64 rc=0
+  local arch=$1 bits=64 rc=0 failed_first=""
   [ "$arch" = win32 ] && bits=32
   shift
   echo "tests of the $bits-bit Windows program, under $bits-bit Wine" >&2
@@ -85,15 +87,50 @@ windows_tests() {
   quarble_run_child ctest --output-on-failure -j 2 "$@" || rc=$?
   quarble_stop_wine
   if [ "$rc" != 0 ] && [ -s Testing/Temporary/LastTestsFailed.log ]; then
+    failed_first=$(cut -d: -f2 Testing/Temporary/LastTestsFailed.log | tr '\n' ' ')
     echo "the $bits-bit tests that failed, once more on a fresh display and Wine server:" \
-         "$(cut -d: -f2 Testing/Temporary/LastTestsFailed.log | tr '\n' ' ')" >&2
+         "$failed_first" >&2
     rc=0
     stage_start "$arch" || { status=1; return 0; }
     quarble_run_child ctest --output-on-failure -j 2 --rerun-failed || rc=$?
     quarble_stop_wine
+    local name
+    for name in $failed_first; do
+      if ! cut -d: -f2 Testing/Temporary/LastTestsFailed.log 2>/dev/null | grep -qxF -- "$name" ||
+         [ "$rc" = 0 ]; then
+        second_tries+=("$arch $name")
+      fi
+    done
   fi
   [ "$rc" = 0 ] || status=$rc
 }
+
+# The tests that passed only on their second try, per stage; one that needed
+# it under both Wines in this run is flaky, whatever the cause.
+summarize_second_tries() {
+  local arch name line flaky=()
+  echo "test summary: tests that passed only on their second try:" >&2
+  if [ ${#second_tries[@]} -eq 0 ]; then
+    echo "  none" >&2
+    return 0
+  fi
+  for arch in win32 win64; do
+    line=""
+    for name in "${second_tries[@]}"; do
+      [ "${name%% *}" = "$arch" ] && line="$line ${name#* }"
+    done
+    [ -n "$line" ] && echo "  $arch:$line" >&2
+  done
+  for name in "${second_tries[@]}"; do
+    [ "${name%% *}" = win32 ] || continue
+    [[ " ${second_tries[*]} " == *" win64 ${name#* } "* ]] && flaky+=("${name#* }")
+  done
+  if [ ${#flaky[@]} -gt 0 ]; then
+    echo "  FLAKY (a second try under both Wines): ${flaky[*]}" >&2
+  fi
+  return 0
+}
+
 picked=$QUARBLE_ARCH
 if [ "$picked" = win32 ]; then
   windows_tests win32 "$@"
@@ -122,4 +159,5 @@ if [ "$picked" = win64 ] && [ $# -eq 0 ]; then
     *) status=1 ;;
   esac
 fi
+summarize_second_tries
 exit "$status"
