@@ -87,6 +87,8 @@ NUMBER_AT_START = re.compile(r"^-?[0-9][0-9.e+-]*")
 CPU_PER_FRAME = re.compile(r"^user ([0-9.]+) ms, system ([0-9.]+) ms$")
 # The frame record's line with the picture check's verdict.
 PICTURE_LINE = "# picture checked: "
+# The frame record's line naming a software GL, as the program knows them.
+SOFTWARE_LINE = "# software renderer: "
 # Output from before the check existed has no verdict line, and was never checked.
 NOT_CHECKED = "not checked"
 DIFFERS = "differs"
@@ -191,6 +193,15 @@ def parse_run(text):
     return header, figures
 
 
+def parse_software(text):
+    """The software GL the program's frame record names ("# software
+    renderer: NAME | ..."), or None."""
+    for line in run_lines(text):
+        if line.startswith(SOFTWARE_LINE):
+            return line[len(SOFTWARE_LINE):].partition(" | ")[0].strip() or None
+    return None
+
+
 def parse_picture(text):
     """The picture check's verdict in a run's frame record, and the scenes that differed."""
     for line in run_lines(text):
@@ -265,6 +276,9 @@ def record(args):
     run["picture"], differing = parse_picture(text)
     if run["picture"] == DIFFERS:
         run["picture_differs"] = differing
+    software = parse_software(text)
+    if software:
+        run["software"] = software
     run["process"] = "fresh"
     frames, cuts = parse_frames(text)
     if frames:
@@ -327,10 +341,18 @@ def figure_values(runs, phase, figure="score"):
     return [run["figures"][phase] for run in runs if phase in run["figures"]]
 
 
+def software_of(run):
+    """The software GL a saved run's program named, or for runs saved before
+    it said so, the one its renderer string names; None for neither."""
+    named = run.get("software")
+    if isinstance(named, str) and named:
+        return named
+    return software_renderer(run.get("renderer"))
+
+
 def software_line(runs):
     """The line that says the runs' GL is a software one, or ""."""
-    names = sorted({name for name in (software_renderer(run.get("renderer")) for run in runs)
-                    if name})
+    names = sorted({name for name in (software_of(run) for run in runs) if name})
     if not names:
         return ""
     return f"software renderer ({', '.join(names)}): {SOFTWARE_MEANING}"

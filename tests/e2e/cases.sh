@@ -175,6 +175,23 @@ case_long_benchmark() {
   quit_with_escape
 }
 
+# The frame record as the reader of saved runs keeps it, and its clocks held
+# against time taken here: a long run cut short by 'b' (said in a line), and
+# the short run that follows to its result, timed from 'b' to its caption.
+case_record_contract() {
+  local t_b t_end
+  q_start -q -B
+  q_poll 60 q_caption_matches '^DL TriStrips \.\.\.$' || q_fail "caption '$(q_caption)'"
+  t_b=$(date +%s.%N)
+  q_type b
+  q_poll 300 q_caption_matches "^$NUMBER Quarble Marks \\(M Tri/Sec\\)\$" ||
+    q_fail "caption '$(q_caption)'"
+  t_end=$(date +%s.%N)
+  quit_with_escape
+  /usr/bin/python3 "$(dirname "$0")/record_contract.py" "$Q_OUT" "$t_b" "$t_end" "$(nproc)" ||
+    q_fail "the record: $(cat "$Q_OUT")"
+}
+
 # Space abandons a run: the caption keeps "Counting ...", and the status
 # lines (which a running benchmark suppresses) answer '?' again.
 case_abandon_benchmark() {

@@ -281,6 +281,22 @@ class FrameRecord(unittest.TestCase):
                     frames_run(10.1, 11.0, renderer="NVIDIA GeForce")]
         self.assertEqual("", results.software_line(hardware))
 
+    def test_the_programs_own_software_line_is_kept_and_read_first(self):
+        # The program names the software GL itself; its name is what is kept,
+        # even for a renderer string the reader would not know.
+        text = FRAMES_RUN.replace("# software renderer: llvmpipe |",
+                                  "# software renderer: Mesa's new one |")
+        done = run_script("results.py", "record", stdin=text)
+        self.assertEqual(0, done.returncode, done.stderr)
+        self.assertEqual("Mesa's new one", json.loads(done.stdout)["software"])
+        no_line = "\n".join(line for line in FRAMES_RUN.splitlines()
+                            if not line.startswith("# software renderer:"))
+        done = run_script("results.py", "record", stdin=no_line + "\n")
+        self.assertNotIn("software", json.loads(done.stdout))
+        named = frames_run(10.0, 11.0, renderer="Brand new GL")
+        named["software"] = "newpipe"
+        self.assertIn("software renderer (newpipe):", results.software_line([named]))
+
 
 class Grouping(unittest.TestCase):
     def test_every_differing_condition_makes_its_own_group(self):
