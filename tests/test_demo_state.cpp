@@ -1,12 +1,89 @@
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <type_traits>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "state/demo_state.h"
 
 namespace {
 
+typedef std::aligned_storage<sizeof(DemoState), alignof(DemoState)>::type DemoStorage;
+
+// Filled through a pointer the compiler cannot see through, so that the fill
+// is not dropped as a dead store before the constructor runs.
+void* (*volatile fillBytes)(void*, int, size_t) = memset;
+
+// The bytes of DemoState that no member covers. Default-initialization writes
+// every member (each has an initializer) and leaves padding as the storage
+// held it, so storages filled differently beforehand differ exactly there.
+std::vector<bool> PaddingBytes()
+{
+    std::unique_ptr<DemoStorage> zeros(new DemoStorage), ones(new DemoStorage);
+    fillBytes(zeros.get(), 0x00, sizeof(DemoState));
+    fillBytes(ones.get(), 0xFF, sizeof(DemoState));
+    new (zeros.get()) DemoState;
+    new (ones.get()) DemoState;
+    const unsigned char* a = (const unsigned char*)zeros.get();
+    const unsigned char* b = (const unsigned char*)ones.get();
+    std::vector<bool> padding(sizeof(DemoState));
+    for (size_t i = 0; i < sizeof(DemoState); ++i)
+        padding[i] = a[i] != b[i];
+    return padding;
+}
+
+// Byte ranges (offsets into DemoState) where two records differ outside the
+// padding, or "" when they agree.
+std::string DifferingRanges(const DemoState& a, const DemoState& b, const std::vector<bool>& padding)
+{
+    const unsigned char* x = (const unsigned char*)&a;
+    const unsigned char* y = (const unsigned char*)&b;
+    std::string ranges;
+    size_t i = 0;
+    while (i < sizeof(DemoState)) {
+        if (padding[i] || x[i] == y[i]) {
+            ++i;
+            continue;
+        }
+        size_t first = i;
+        while (i < sizeof(DemoState) && !padding[i] && x[i] != y[i])
+            ++i;
+        char range[48];
+        snprintf(range, sizeof range, " [%lu, %lu)", (unsigned long)first, (unsigned long)i);
+        ranges += range;
+    }
+    return ranges;
+}
+
+// Every byte of the record, arrays and the shell's part included, is set to a
+// value no default has, so that any field the reset leaves out still shows it.
+TEST(DemoStateReset, ResetPutsBackEveryFieldOfAChangedRecord)
+{
+    std::vector<bool> padding = PaddingBytes();
+    size_t paddingCount = 0;
+    for (bool p : padding)
+        paddingCount += p ? 1 : 0;
+    EXPECT_LT(paddingCount, 64u) << "more padding than a record of ints, floats and pointers has";
+
+    std::unique_ptr<DemoState> fresh(new DemoState());
+    fillBytes(static_cast<void*>(&demo), 0xA5, sizeof demo);
+    ASSERT_NE(1, demo.animate) << "the fill reaches the fields";
+    ASSERT_NE(nullptr, demo.ringPositions);
+    ASSERT_NE(0, demo.stripTable[kStripTableCapacity - 1].count);
+
+    ResetDemoState();
+    EXPECT_EQ("", DifferingRanges(*fresh, demo, padding)) << "byte ranges the reset left as they were";
+    EXPECT_EQ(20, demo.sphereCount);
+    EXPECT_EQ(nullptr, demo.systemBlock);
+    EXPECT_EQ(0, demo.phaseRecords[kRecordPhaseCount - 1].frames);
+    EXPECT_STREQ("", demo.checkDifferingNames);
+}
+
 TEST(DemoStateDefaults, FreshStartMatchesTheDocumentedDefaults)
 {
-    ResetDemoState();
     const DemoState& d = demo;
     // Settings
     EXPECT_EQ(1, d.animate);

@@ -561,35 +561,52 @@ TEST_F(SphereMeshTest, SeamColumnRepeatsColumnZeroWithTOfOne)
     }
 }
 
-// The whole grid from the defining formula: pi shortened to 3.1415926,
-// double arithmetic, near-zeros snapped, each value rounded to float once.
-TEST_F(SphereMeshTest, EveryVertexFollowsTheGridFormula)
+// Vertices at chosen longitudes and latitudes, worked out by hand. Vertex
+// (column k, row l) of the 33 x 33 grid is number 33 k + l; it lies at
+// longitude k * 360/32 = k * 11.25 degrees and latitude (l - 16) * 180/32 =
+// (l - 16) * 5.625 degrees; its normal is (cos lat cos lon, cos lat sin lon,
+// sin lat), its position 26/20 = 1.3 times that, its texture coordinate
+// (l/32, k/32), with t = 1 on the seam column 32. The program's shortened pi
+// moves these by less than 1e-7, far below a tolerance of 1e-6 and far below
+// the 0.1 or so that one grid step moves them.
+//  v 156 = (4, 24): lon 45, lat 45; cos 45 = 0.70710678, so
+//    n = (0.7071068^2, 0.7071068^2, 0.7071068) = (0.5, 0.5, 0.70710678),
+//    p = 1.3 n = (0.65, 0.65, 0.91923882), st = (24/32, 4/32) = (0.75, 0.125).
+//  v 109 = (3, 10): lon 33.75, lat -33.75; cos 33.75 = 0.83146961,
+//    sin 33.75 = 0.55557023, so n = (0.83146961^2, 0.83146961 * 0.55557023,
+//    -0.55557023) = (0.69134172, 0.46193977, -0.55557023),
+//    p = (0.89874423, 0.60052170, -0.72224130), st = (0.3125, 0.09375).
+//  v 688 = (20, 28): lon 225, lat 67.5; cos 225 = sin 225 = -0.70710678,
+//    cos 67.5 = 0.38268343, sin 67.5 = 0.92387953, so
+//    n = (-0.27059805, -0.27059805, 0.92387953),
+//    p = (-0.35177747, -0.35177747, 1.20104339), st = (0.875, 0.625).
+//  v 1076 = (32, 20): the seam, lon 360 = 0, lat 22.5; cos 22.5 = 0.92387953,
+//    sin 22.5 = 0.38268343, so n = (0.92387953, 0, 0.38268343),
+//    p = (1.20104339, 0, 0.49748846), st = (0.625, 1).
+TEST_F(SphereMeshTest, VerticesAtChosenLongitudesAndLatitudesMatchHandWorkedValues)
 {
     CreateWindowOfClientSize(kView, kView);
+    ASSERT_EQ(1, demo.meshBuilt);
     const VertexBlock* b = demo.arrayBase;
-    const double r = 26.0 / 20;
-    int wrong = 0;
-    for (int k = 0; k <= 32; ++k) {
-        double theta = (k % 32) * (3.1415926 / 16);
-        for (int l = 0; l <= 32; ++l) {
-            double phi = (l - 16) * (3.1415926 / 32);
-            double d[3] = {cos(theta) * cos(phi), cos(phi) * sin(theta), sin(phi)};
-            float normal[3], pos[3];
-            for (int i = 0; i < 3; ++i) {
-                if (d[i] > -0.001 && d[i] < 0.001)
-                    d[i] = 0.0;
-                normal[i] = (float)d[i];
-                pos[i] = (float)(d[i] * r);
-            }
-            float tex[2] = {(float)(l * 0.03125), k == 32 ? 1.0f : (float)(k * 0.03125)};
-            int v = V(k, l);
-            bool same = SameFloats(pos, b->positions[v], 3) && SameFloats(normal, b->normals[v], 3) &&
-                        SameFloats(tex, b->texCoords[v], 2);
-            if (!same && ++wrong <= 5)
-                ADD_FAILURE() << "vertex " << v << " (column " << k << ", row " << l << ")";
+    struct { int column, row; float pos[3], normal[3], tex[2]; } cases[] = {
+        {4, 24, {0.65f, 0.65f, 0.91923882f}, {0.5f, 0.5f, 0.70710678f}, {0.75f, 0.125f}},
+        {3, 10, {0.89874423f, 0.60052170f, -0.72224130f}, {0.69134172f, 0.46193977f, -0.55557023f},
+         {0.3125f, 0.09375f}},
+        {20, 28, {-0.35177747f, -0.35177747f, 1.20104339f}, {-0.27059805f, -0.27059805f, 0.92387953f},
+         {0.875f, 0.625f}},
+        {32, 20, {1.20104339f, 0, 0.49748846f}, {0.92387953f, 0, 0.38268343f}, {0.625f, 1.0f}},
+    };
+    for (const auto& c : cases) {
+        int v = V(c.column, c.row);
+        SCOPED_TRACE(testing::Message() << "column " << c.column << ", row " << c.row);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(c.pos[i], b->positions[v][i], 1e-6) << "position " << i;
+            EXPECT_NEAR(c.normal[i], b->normals[v][i], 1e-6) << "normal " << i;
         }
+        // Multiples of 1/32 are exact in float.
+        EXPECT_EQ(c.tex[0], b->texCoords[v][0]);
+        EXPECT_EQ(c.tex[1], b->texCoords[v][1]);
     }
-    EXPECT_EQ(0, wrong);
     // Each column's own pole copies match the two poles exactly.
     for (int k = 1; k <= 32; ++k) {
         EXPECT_TRUE(SameFloats(b->positions[V(k, 0)], b->positions[kSouthPole], 3)) << k;

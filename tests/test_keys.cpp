@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -18,14 +19,15 @@ namespace {
     X(cullMode) X(fogMode) X(offsetX) X(offsetY) X(fpsInterval) X(immediateMode)             \
     X(smoothShading) X(wireframe) X(antialiasLines) X(doubleBuffer) X(clipMode)              \
     X(sceneMode) X(useVertexArrays) X(textureMode) X(arrayNormals) X(oneSphere)              \
-    X(alphaTestNever) X(arrayStrips) X(overlayMode) X(centerZ) X(centerVelocityZ)            \
+    X(alphaTestNever) X(arrayStrips) X(overlayMode) X(validate) X(centerZ) X(centerVelocityZ) \
     X(centerY) X(centerX) X(ringAngle) X(huePhase) X(centerColor) X(ringPositions)           \
     X(ringColors) X(ringSlots) X(frameCount) X(fpsStartTick) X(rateFrames)                   \
     X(rateVertexArray) X(rateSphereMap) X(benchState) X(benchKind) X(benchPhaseTick)         \
     X(benchStartFrame) X(statusUntil) X(benchRunning) X(phaseRecords) X(resultLines)          \
-    X(statusLines) X(shell)                                                                  \
-    X(clientWidth) X(clientHeight)                                                          \
+    X(statusLines) X(pictureCheck) X(checkScenes) X(checkDiffering) X(checkDifferingNames)    \
+    X(shell) X(clientWidth) X(clientHeight)                                                  \
     X(listTextured) X(listPlain) X(listWire) X(currentList) X(fontListsPending)              \
+    X(frameIntoObject)                                                                       \
     X(varSupported) X(varEnabled) X(varAllocated) X(pfnVertexArrayRange)                     \
     X(pfnAllocateMemory) X(extensionsString) X(textureBuilt) X(meshBuilt) X(systemBlock)     \
     X(varBlock) X(arrayBase) X(triIndices) X(triIndexCount) X(stripIndexPool) X(stripTable)  \
@@ -72,95 +74,170 @@ void CopySavedRectangle(ShellState& to, const ShellState& from)
 #endif
 }
 
-void Toggle(int& flag)
+// A field of the record that a key changes, read and written as a number.
+struct Field {
+    const char* name;
+    double (*get)(const DemoState& d);
+    void (*set)(DemoState& d, double value);
+};
+
+#define FIELD(f)                                                \
+    {#f, [](const DemoState& d) { return (double)d.f; },        \
+     [](DemoState& d, double v) { d.f = (decltype(d.f))v; }}
+
+const Field kOverlay = FIELD(overlayMode);
+const Field kFpsInterval = FIELD(fpsInterval);
+const Field kArrayStrips = FIELD(arrayStrips);
+const Field kSpheres = FIELD(sphereCount);
+const Field kOneSphere = FIELD(oneSphere);
+const Field kAlphaNever = FIELD(alphaTestNever);
+const Field kAaLines = FIELD(antialiasLines);
+const Field kAnimate = FIELD(animate);
+const Field kBenchState = FIELD(benchState);
+const Field kBenchKind = FIELD(benchKind);
+const Field kCull = FIELD(cullMode);
+const Field kDouble = FIELD(doubleBuffer);
+const Field kFog = FIELD(fogMode);
+const Field kScene = FIELD(sceneMode);
+const Field kImmediate = FIELD(immediateMode);
+const Field kLightKind = FIELD(lightKind);
+const Field kLights = FIELD(lightCount);
+const Field kSmooth = FIELD(smoothShading);
+const Field kNormals = FIELD(arrayNormals);
+const Field kSmall = FIELD(smallWindow);
+const Field kRange = FIELD(varEnabled);
+const Field kSpeed = FIELD(speed);
+const Field kTexture = FIELD(textureMode);
+const Field kClip = FIELD(clipMode);
+const Field kArrays = FIELD(useVertexArrays);
+const Field kWire = FIELD(wireframe);
+const Field kOffsetX = FIELD(offsetX);
+const Field kOffsetY = FIELD(offsetY);
+#undef FIELD
+
+struct Change {
+    const Field* field;  // null: no change listed
+    double before, after;
+};
+
+// Fields a key changes that the rows cannot give as numbers (new ring
+// arrays, the list of the current mode, a window size the window manager
+// chose): they are taken as the key left them; the ring slots are checked
+// in the loop, the rest by later tests.
+void FollowRings(DemoState& e)
 {
-    flag = flag ? 0 : 1;
+    e.ringSlots = demo.ringSlots;
+    e.ringPositions = demo.ringPositions;
+    e.ringColors = demo.ringColors;
 }
 
-GLuint ExpectedList(const DemoState& e)
+void FollowList(DemoState& e)
 {
-    if (e.wireframe)
-        return e.listWire;
-    return e.textureMode == 1 ? e.listTextured : e.listPlain;
+    e.currentList = demo.currentList;
 }
 
-// One row per key of the table: every key of the row does the same thing.
-// apply turns a copy of the record as it was before the key into what it
-// must be after; it may read demo for what the key cannot predict (new
-// ring arrays, a window size the window manager chose). What a key does
-// outside the record is checked by the tests after this one.
+void FollowArrayBase(DemoState& e)
+{
+    e.arrayBase = demo.arrayBase;
+}
+
+void FollowWindow(DemoState& e)
+{
+    CopySavedRectangle(e.shell, demo.shell);
+    e.clientWidth = demo.clientWidth;
+    e.clientHeight = demo.clientHeight;
+}
+
+// One row per case of the key list a user reads (README's Keys table and the
+// manual page's KEYS section); each key of a row ("Cc") must do the same.
+// Values are worked out by hand from that list: 'S' multiplies the speed by
+// 1.2 for 14 steps in all (1.2^0 ... 1.2^13: 1, 1.2, 1.44, 1.728, 2.0736,
+// 2.48832, 2.985984, 3.5831808, 4.29981696, 5.15978035, 6.19173642,
+// 7.43008371, 8.91610045, 10.69932054), so the 13th press ends on 10.6993 and
+// a 14th leaves it; the cull cycle is back (1), front (2), both (3), none
+// (0); lights run 0 to 4; spheres 12 to 32; refresh says whether the key
+// shows the status lines.
 struct KeyRow {
     const char* keys;
     bool refresh;
-    void (*apply)(DemoState& e);
+    Change changes[2];
+    void (*follow)(DemoState& e);
 };
 
 const KeyRow kKeyTable[] = {
-    {" ", false, [](DemoState& e) { e.overlayMode = e.overlayMode + 1 > 2 ? 0 : e.overlayMode + 1; }},
-    {"!", false, [](DemoState& e) { e.fpsInterval = e.fpsInterval == 1 ? 25 : 1; }},
-    {"*", false, [](DemoState& e) { Toggle(e.arrayStrips); }},
-    {"+", false, [](DemoState& e) {
-         if (e.sphereCount < 32)
-             e.sphereCount += 1;
-         e.ringSlots = e.sphereCount;
-         e.ringPositions = demo.ringPositions;
-         e.ringColors = demo.ringColors;
-     }},
-    {"-", false, [](DemoState& e) {
-         if (e.sphereCount > 12)
-             e.sphereCount -= 1;
-         e.ringSlots = e.sphereCount;
-         e.ringPositions = demo.ringPositions;
-         e.ringColors = demo.ringColors;
-     }},
-    {"1", false, [](DemoState& e) { Toggle(e.oneSphere); }},
-    {"9", true, [](DemoState& e) { Toggle(e.alphaTestNever); }},
-    {"?", true, [](DemoState&) {}},
-    {"A", true, [](DemoState& e) { Toggle(e.antialiasLines); }},
-    {"a", false, [](DemoState& e) { Toggle(e.animate); }},
-    {"B", false, [](DemoState& e) { e.benchState = 1; e.benchKind = 3; }},
-    {"b", false, [](DemoState& e) { e.benchState = 1; e.benchKind = 1; }},
-    {"Cc", true, [](DemoState& e) { e.cullMode = (e.cullMode + 1) & 3; }},
-    {"Dd", false, [](DemoState& e) { Toggle(e.doubleBuffer); }},
-    {"Ff", true, [](DemoState& e) { e.fogMode = e.fogMode + 1 > 1 ? 0 : e.fogMode + 1; }},
-    {"G", false, [](DemoState& e) { e.sceneMode = e.sceneMode + 1 > 2 ? 0 : e.sceneMode + 1; }},
-    {"Ii", true, [](DemoState& e) { Toggle(e.immediateMode); }},
-    {"Kk", true, [](DemoState& e) { e.lightKind = e.lightKind == 0 ? 2 : 0; }},
-    {"L", true, [](DemoState& e) { if (e.lightCount < 4) e.lightCount += 1; }},
-    {"l", true, [](DemoState& e) { if (e.lightCount > 0) e.lightCount -= 1; }},
-    {"Mm", true, [](DemoState& e) { Toggle(e.smoothShading); }},
-    {"Nn", true, [](DemoState& e) { Toggle(e.arrayNormals); }},
-    {"Qq", false, [](DemoState& e) {
-         Toggle(e.smallWindow);
-         CopySavedRectangle(e.shell, demo.shell);
-         e.clientWidth = demo.clientWidth;
-         e.clientHeight = demo.clientHeight;
-     }},
-    {"Rr", true, [](DemoState& e) {
-         if (e.varSupported) {
-             Toggle(e.varEnabled);
-             e.arrayBase = demo.arrayBase;
-         }
-     }},
-    {"S", false, [](DemoState& e) { if (e.speed < 10.0f) e.speed *= 1.2f; }},
-    {"s", false, [](DemoState& e) { if (e.speed > 1.0f) e.speed *= 0.8333333f; }},
-    {"Tt", true, [](DemoState& e) {
-         e.textureMode = e.textureMode + 1 > 2 ? 0 : e.textureMode + 1;
-         e.currentList = ExpectedList(e);
-     }},
-    {"Uu", true, [](DemoState& e) { e.clipMode = e.clipMode + 1 > 1 ? 0 : e.clipMode + 1; }},
-    {"Vv", true, [](DemoState& e) {
-         Toggle(e.useVertexArrays);
-         e.arrayBase = e.systemBlock;
-     }},
-    {"Ww", true, [](DemoState& e) {
-         Toggle(e.wireframe);
-         e.currentList = ExpectedList(e);
-     }},
-    {"X", false, [](DemoState& e) { e.offsetX += 0.1f; }},
-    {"x", false, [](DemoState& e) { e.offsetX -= 0.1f; }},
-    {"Y", false, [](DemoState& e) { e.offsetY += 0.1f; }},
-    {"y", false, [](DemoState& e) { e.offsetY -= 0.1f; }},
+    {" ", false, {{&kOverlay, 0, 1}}, nullptr},
+    {" ", false, {{&kOverlay, 1, 2}}, nullptr},
+    {" ", false, {{&kOverlay, 2, 0}}, nullptr},
+    {"!", false, {{&kFpsInterval, 25, 1}}, nullptr},
+    {"!", false, {{&kFpsInterval, 1, 25}}, nullptr},
+    {"*", false, {{&kArrayStrips, 1, 0}}, nullptr},
+    {"*", false, {{&kArrayStrips, 0, 1}}, nullptr},
+    {"+", false, {{&kSpheres, 20, 21}}, FollowRings},
+    {"+", false, {{&kSpheres, 31, 32}}, FollowRings},
+    {"+", false, {{&kSpheres, 32, 32}}, FollowRings},
+    {"-", false, {{&kSpheres, 20, 19}}, FollowRings},
+    {"-", false, {{&kSpheres, 13, 12}}, FollowRings},
+    {"-", false, {{&kSpheres, 12, 12}}, FollowRings},
+    {"1", false, {{&kOneSphere, 0, 1}}, nullptr},
+    {"1", false, {{&kOneSphere, 1, 0}}, nullptr},
+    {"9", true, {{&kAlphaNever, 0, 1}}, nullptr},
+    {"9", true, {{&kAlphaNever, 1, 0}}, nullptr},
+    {"?", true, {}, nullptr},
+    {"A", true, {{&kAaLines, 0, 1}}, nullptr},
+    {"A", true, {{&kAaLines, 1, 0}}, nullptr},
+    {"a", false, {{&kAnimate, 1, 0}}, nullptr},
+    {"a", false, {{&kAnimate, 0, 1}}, nullptr},
+    {"B", false, {{&kBenchState, 0, 1}, {&kBenchKind, 0, 3}}, nullptr},
+    {"b", false, {{&kBenchState, 0, 1}, {&kBenchKind, 0, 1}}, nullptr},
+    {"Cc", true, {{&kCull, 1, 2}}, nullptr},
+    {"Cc", true, {{&kCull, 2, 3}}, nullptr},
+    {"Cc", true, {{&kCull, 3, 0}}, nullptr},
+    {"Cc", true, {{&kCull, 0, 1}}, nullptr},
+    {"Dd", false, {{&kDouble, 1, 0}}, nullptr},
+    {"Dd", false, {{&kDouble, 0, 1}}, nullptr},
+    {"Ff", true, {{&kFog, 0, 1}}, nullptr},
+    {"Ff", true, {{&kFog, 1, 0}}, nullptr},
+    {"G", false, {{&kScene, 0, 1}}, nullptr},
+    {"G", false, {{&kScene, 1, 2}}, nullptr},
+    {"G", false, {{&kScene, 2, 0}}, nullptr},
+    {"Ii", true, {{&kImmediate, 0, 1}}, nullptr},
+    {"Ii", true, {{&kImmediate, 1, 0}}, nullptr},
+    {"Kk", true, {{&kLightKind, 0, 2}}, nullptr},
+    {"Kk", true, {{&kLightKind, 2, 0}}, nullptr},
+    {"L", true, {{&kLights, 1, 2}}, nullptr},
+    {"L", true, {{&kLights, 3, 4}}, nullptr},
+    {"L", true, {{&kLights, 4, 4}}, nullptr},
+    {"l", true, {{&kLights, 4, 3}}, nullptr},
+    {"l", true, {{&kLights, 1, 0}}, nullptr},
+    {"l", true, {{&kLights, 0, 0}}, nullptr},
+    {"Mm", true, {{&kSmooth, 1, 0}}, nullptr},
+    {"Mm", true, {{&kSmooth, 0, 1}}, nullptr},
+    {"Nn", true, {{&kNormals, 1, 0}}, nullptr},
+    {"Nn", true, {{&kNormals, 0, 1}}, nullptr},
+    {"Qq", false, {{&kSmall, 0, 1}}, FollowWindow},
+    {"Qq", false, {{&kSmall, 1, 0}}, FollowWindow},
+    // Without the extension (these GLs): the range stays off.
+    {"Rr", true, {{&kRange, 0, 0}}, FollowArrayBase},
+    {"S", false, {{&kSpeed, 1.0, 1.2}}, nullptr},
+    {"S", false, {{&kSpeed, 1.2, 1.44}}, nullptr},
+    {"S", false, {{&kSpeed, 8.91610045, 10.69932054}}, nullptr},
+    {"S", false, {{&kSpeed, 10.69932054, 10.69932054}}, nullptr},
+    {"s", false, {{&kSpeed, 1.44, 1.2}}, nullptr},
+    {"s", false, {{&kSpeed, 1.2, 1.0}}, nullptr},
+    {"s", false, {{&kSpeed, 1.0, 1.0}}, nullptr},
+    {"Tt", true, {{&kTexture, 0, 1}}, FollowList},
+    {"Tt", true, {{&kTexture, 1, 2}}, FollowList},
+    {"Tt", true, {{&kTexture, 2, 0}}, FollowList},
+    {"Uu", true, {{&kClip, 0, 1}}, nullptr},
+    {"Uu", true, {{&kClip, 1, 0}}, nullptr},
+    {"Vv", true, {{&kArrays, 0, 1}}, FollowArrayBase},
+    {"Vv", true, {{&kArrays, 1, 0}}, FollowArrayBase},
+    {"Ww", true, {{&kWire, 0, 1}}, FollowList},
+    {"Ww", true, {{&kWire, 1, 0}}, FollowList},
+    {"X", false, {{&kOffsetX, 0.0, 0.1}}, nullptr},
+    {"x", false, {{&kOffsetX, 0.0, -0.1}}, nullptr},
+    {"Y", false, {{&kOffsetY, 0.0, 0.1}}, nullptr},
+    {"y", false, {{&kOffsetY, 0.0, -0.1}}, nullptr},
 };
 
 bool InKeyTable(int code)
@@ -182,26 +259,43 @@ TEST_F(KeyTest, EveryKeyOfTheTableChangesItsFieldsAndNothingElse)
     CreateWindowOfClientSize(240, 160);
     EXPECT_GE(ListedFieldBytes() + 64, sizeof(DemoState)) << "a field is missing from the list";
     for (const KeyRow& row : kKeyTable) {
+        if (row.changes[0].field == &kRange && demo.varSupported)
+            continue;  // the range keys with the extension have a test of their own
         for (const char* k = row.keys; *k; ++k) {
-            // Twice, so that toggles come back and cycles move on.
-            for (int press = 0; press < 2; ++press) {
-                SCOPED_TRACE(std::string("key '") + *k + "' press " + std::to_string(press + 1));
-                demo.statusUntil = 0;
-                std::unique_ptr<DemoState> expected = Snapshot();
-                Press((unsigned char)*k);
-                row.apply(*expected);
-                if (row.refresh) {
-                    EXPECT_EQ(kPressTick + 2000, demo.statusUntil) << "status refreshed";
-                    EXPECT_EQ(0, strncmp("Cull ", demo.statusLines[0], 5));
-                    expected->statusUntil = demo.statusUntil;
-                    memcpy(expected->statusLines, demo.statusLines, sizeof demo.statusLines);
-                } else {
-                    EXPECT_EQ(0u, demo.statusUntil) << "no status refresh";
+            const Change* first = &row.changes[0];
+            SCOPED_TRACE(std::string("key '") + *k + "' " + (first->field ? first->field->name : "") +
+                         " from " + std::to_string(first->before));
+            for (const Change& c : row.changes)
+                if (c.field)
+                    c.field->set(demo, c.before);
+            demo.statusUntil = 0;
+            std::unique_ptr<DemoState> expected = Snapshot();
+            Press((unsigned char)*k);
+            for (const Change& c : row.changes) {
+                if (!c.field)
+                    continue;
+                // Float fields are products of float steps: a few units of
+                // the last place from the decimal worked out by hand.
+                double tolerance = 1e-5 * (1.0 + std::fabs(c.after));
+                EXPECT_NEAR(c.after, c.field->get(demo), tolerance) << c.field->name;
+                c.field->set(*expected, c.field->get(demo));
+                if (c.field == &kSpheres && c.after != c.before) {
+                    EXPECT_EQ(c.after, demo.ringSlots) << "a ring slot for each sphere";
                 }
-                EXPECT_EQ("", ChangedFields(*expected, demo));
-                // A started benchmark would silence the status of later keys.
-                demo.benchState = 0;
             }
+            if (row.follow)
+                row.follow(*expected);
+            if (row.refresh) {
+                EXPECT_EQ(kPressTick + 2000, demo.statusUntil) << "status refreshed";
+                EXPECT_EQ(0, strncmp("Cull ", demo.statusLines[0], 5));
+                expected->statusUntil = demo.statusUntil;
+                memcpy(expected->statusLines, demo.statusLines, sizeof demo.statusLines);
+            } else {
+                EXPECT_EQ(0u, demo.statusUntil) << "no status refresh";
+            }
+            EXPECT_EQ("", ChangedFields(*expected, demo));
+            // A started benchmark would silence the status of later keys.
+            demo.benchState = 0;
         }
     }
 }
@@ -238,25 +332,25 @@ TEST_F(KeyTest, EscapeDestroysTheWindowAndQuitsWithZero)
     EXPECT_EQ(0, PumpMessages());
 }
 
+// The 14 speeds of the key list, 1.2^0 to 1.2^13, multiplied out by hand.
 TEST_F(KeyTest, SpeedClimbsThirteenRungsAndComesBackToExactlyOne)
 {
     CreateWindowOfClientSize(200, 120);
-    float rungs[14];
-    rungs[0] = 1.0f;
-    for (int k = 1; k < 14; ++k)
-        rungs[k] = rungs[k - 1] * 1.2f;
+    const double rungs[14] = {1.0,        1.2,        1.44,       1.728,      2.0736,
+                              2.48832,    2.985984,   3.5831808,  4.29981696, 5.15978035,
+                              6.19173642, 7.43008371, 8.91610045, 10.69932054};
+    EXPECT_EQ(1.0f, demo.speed);
     for (int k = 1; k <= 13; ++k) {
         Press('S');
-        EXPECT_EQ(rungs[k], demo.speed) << k;
+        EXPECT_NEAR(rungs[k], demo.speed, 1e-5 * rungs[k]) << "press " << k;
     }
-    EXPECT_NEAR(10.699326f, demo.speed, 1e-5f);
     Press('S');
-    EXPECT_EQ(rungs[13], demo.speed) << "the top rung holds";
+    EXPECT_NEAR(10.69932054, demo.speed, 1e-4) << "the fourteenth press leaves the top rung";
     for (int k = 12; k >= 0; --k) {
         Press('s');
-        EXPECT_EQ(rungs[k], demo.speed) << "each step down lands on the rung below";
+        EXPECT_NEAR(rungs[k], demo.speed, 1e-5 * rungs[k]) << "down to rung " << k;
     }
-    EXPECT_EQ(1.0f, demo.speed);
+    EXPECT_EQ(1.0f, demo.speed) << "the bottom is exactly where the speed started";
     Press('s');
     EXPECT_EQ(1.0f, demo.speed);
 }

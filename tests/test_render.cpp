@@ -1,5 +1,6 @@
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -15,6 +16,10 @@
 #include "render/texture.h"
 #include "state/demo_state.h"
 #include "support/gl_fixture.h"
+
+#ifndef _WIN32
+#include "support/allocation_wrappers.h"
+#endif
 
 namespace {
 
@@ -991,13 +996,29 @@ TEST_F(FrameMemoryTest, FramesAllocateNothingAfterTheFirstTexturedOne)
         configure(frame);
         PaintFrame();
     }
+#ifdef _WIN32
+    // No wrappers here: the heap's bytes in use, which an allocation freed
+    // within the same frame does not move.
     size_t before = HeapBytesInUse();
+#else
+    // Calls, not bytes: a block taken and given back in one frame still costs
+    // the frame an allocator call.
+    long before = AllocatorCallsSoFar();
+#endif
     for (int frame = 0; frame < 100; ++frame) {
         configure(frame);
         PaintFrame();
     }
-    size_t after = HeapBytesInUse();
-    EXPECT_EQ(before, after) << "100 frames with every mode on";
+#ifdef _WIN32
+    EXPECT_EQ(before, HeapBytesInUse()) << "100 frames with every mode on";
+#else
+    long calls = AllocatorCallsSoFar() - before;
+    void* volatile probe = malloc(16);
+    long probed = AllocatorCallsSoFar() - before - calls;
+    free(probe);
+    EXPECT_EQ(0, calls) << "allocator calls in 100 frames with every mode on";
+    EXPECT_EQ(1, probed) << "the count sees the program's own malloc";
+#endif
 }
 
 // Every key that changes a frame's GL state, typed one after another, a frame
