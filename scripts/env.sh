@@ -176,6 +176,26 @@ quarble_build_native() {
   cmake --build "$dir" -j "$(nproc)" -- --no-print-directory | sed '/^\[/d'
 }
 
+# quarble_build_sanitize: the native programs and tests under AddressSanitizer
+# and UndefinedBehaviorSanitizer, in build/linux-sanitize (the sanitizer
+# stage of scripts/test.sh).
+quarble_build_sanitize() {
+  local dir="$QUARBLE_BUILD/linux-sanitize"
+  if [ ! -f "$dir/CMakeCache.txt" ]; then
+    cmake -S "$QUARBLE_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARBLE_SANITIZE=ON \
+      -DQUARBLE_TESTS=ON >/dev/null
+  fi
+  cmake --build "$dir" -j "$(nproc)" -- --no-print-directory | sed '/^\[/d'
+}
+
+# quarble_sanitize_env: any report of the sanitizers fails the program that
+# makes it; leaks inside the system's GL and X libraries are not ours.
+quarble_sanitize_env() {
+  export ASAN_OPTIONS=halt_on_error=1:exitcode=23:detect_leaks=1:allocator_may_return_null=1
+  export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+  export LSAN_OPTIONS="suppressions=$QUARBLE_ROOT/tests/sanitize/lsan.supp:print_suppressions=0"
+}
+
 # Builds the program that runs here (and always the 32-bit product), keeping
 # each build folder's test setting, so that a run never undoes a test build.
 quarble_build_program() {

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # test.sh [--native] [ctest arguments]
 # Installs what is missing, builds the programs, and runs every test on a
-# private X display: the native tests first (seconds), then the Windows
-# programs' under Wine. Where this kernel runs 32-bit code: the 32-bit
+# private X display: the native tests first (seconds), then the native
+# programs and GoogleTest programs again under AddressSanitizer and
+# UndefinedBehaviorSanitizer (minutes), then the Windows programs' under
+# Wine. Where this kernel runs 32-bit code: the 32-bit
 # program's under 32-bit Wine, then the 64-bit program's (the zip ships it
 # too) under 64-bit Wine. Where it runs none (or QUARBLE_ARCH=win64 says to
 # act so): the 64-bit program's under 64-bit Wine, and the 32-bit program's
@@ -10,7 +12,7 @@
 # first time). Extra arguments go to every ctest run (for example -R Mesh)
 # and leave the emulated run out. --native: only the native program and its
 # tests, and only what they need installed (no cross compilers, no Wine, no
-# emulator).
+# emulator, no sanitizer stage).
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 
@@ -70,6 +72,26 @@ stage_start
 cd "$QUARBLE_BUILD/linux"
 quarble_run_child ctest --output-on-failure -j 2 --no-tests=ignore "$@" || status=$?
 quarble_stop_wine
+
+# The native programs and the GoogleTest programs again, built with
+# AddressSanitizer and UndefinedBehaviorSanitizer (build/linux-sanitize).
+# The e2e, script and package tests are left out: they drive the programs by
+# wall-clock time or exercise scripts and packages of the normal build.
+sanitize_tests() {
+  echo "building the native programs and tests with the sanitizers" >&2
+  quarble_build_sanitize || { status=1; return 0; }
+  echo "native tests under the sanitizers" >&2
+  local rc=0
+  stage_start || { status=1; return 0; }
+  quarble_sanitize_env
+  cd "$QUARBLE_BUILD/linux-sanitize"
+  quarble_run_child ctest --output-on-failure -j 2 --no-tests=ignore \
+    -E '^(e2e|scripts|package|bench|fault_gl)[.]' "$@" || rc=$?
+  quarble_stop_wine
+  unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
+  [ "$rc" = 0 ] || status=$rc
+}
+sanitize_tests "$@"
 
 # windows_tests ARCH: the tests of the ARCH build under its own Wine. Tests
 # that fail run once more on a fresh display with a fresh Wine server, and

@@ -206,6 +206,8 @@ void CloseEglContext()
     // dispatch, and the process ends next anyway.
     shell.display = nullptr;
     shell.context = nullptr;
+    // The GL owned the string, and it went with the context.
+    demo.extensionsString = nullptr;
 }
 
 void (*EglProcAddress(const char* name))()

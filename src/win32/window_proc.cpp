@@ -80,6 +80,8 @@ static void OnDestroy()
     if (wglGetCurrentDC() || wglGetCurrentContext())
         wglMakeCurrent(nullptr, nullptr);
     wglDeleteContext(demo.shell.glContext);
+    // The GL owned the string, and it went with the context.
+    demo.extensionsString = nullptr;
     PostQuitMessage(0);
 }
 

@@ -199,6 +199,9 @@ void DestroyMainWindow()
         XDestroyWindow(shell.display, shell.mainWindow);
     XCloseDisplay(shell.display);
     shell = ShellState();
+    // The GL owned the string, and it went with the context: a window made
+    // later in this process must ask its own context again.
+    demo.extensionsString = nullptr;
 }
 
 // One event per pass, and a frame whenever none waits, as the Windows loop does.
