@@ -26,9 +26,9 @@ CPU_ROUNDING_S = 0.000001
 
 
 def reader():
-    spec = importlib.util.spec_from_file_location("results", RESULTS)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location("results", RESULTS)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module
 
 
