@@ -1,5 +1,5 @@
-# Installation and packages. Natively: `cmake --install` puts the program,
-# its manual page, desktop entry, icons and documents where Linux looks for
+# Installation and packages. Natively: `cmake --install` puts the programs,
+# their manual pages, desktop entry, icons and documents where Linux looks for
 # them, and CPack makes a Debian package of that. For Windows: CPack makes a
 # zip of the stripped program with the README and licence as text files
 # Windows opens; scripts/package.sh makes both.
@@ -74,16 +74,23 @@ else()
   # value from an earlier configure would win over a default set here).
   set(QUARBLE_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/quarble)
 
-  install(TARGETS quarble RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-
-  # The manual page carries the version; it is installed compressed, as
-  # Debian's manual pages are (-n: no name or time stamp in the file).
-  configure_file(res/quarble.1.in ${PROJECT_BINARY_DIR}/quarble.1 @ONLY)
-  add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/quarble.1.gz
-    COMMAND gzip -9nc ${PROJECT_BINARY_DIR}/quarble.1 > ${PROJECT_BINARY_DIR}/quarble.1.gz
-    DEPENDS ${PROJECT_BINARY_DIR}/quarble.1)
-  add_custom_target(quarble_manual ALL DEPENDS ${PROJECT_BINARY_DIR}/quarble.1.gz)
-  install(FILES ${PROJECT_BINARY_DIR}/quarble.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  # A program and its manual page. The page carries the version; it is
+  # installed compressed, as Debian's manual pages are (-n: no name or time
+  # stamp in the file).
+  function(quarble_install_program program)
+    install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    set(page ${PROJECT_BINARY_DIR}/${program}.1)
+    configure_file(res/${program}.1.in ${page} @ONLY)
+    add_custom_command(OUTPUT ${page}.gz
+      COMMAND gzip -9nc ${page} > ${page}.gz
+      DEPENDS ${page})
+    add_custom_target(${program}_manual ALL DEPENDS ${page}.gz)
+    install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endfunction()
+  quarble_install_program(quarble)
+  if(TARGET quarble-offscreen)
+    quarble_install_program(quarble-offscreen)
+  endif()
 
   install(FILES res/quarble.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   foreach(size 16 32 48 64 128 256)
@@ -108,6 +115,12 @@ else()
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   # The libraries the program links, found from the binary itself.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # The off-screen program loads libEGL itself, so the binary names no EGL
+  # library: Mesa's EGL is named here (it brings libgbm1 with it), for the
+  # surfaceless platform the program asks for.
+  if(TARGET quarble-offscreen)
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libegl1, libegl-mesa0")
+  endif()
   # Mesa's drivers draw where the X server brings no GL driver of its own
   # (Xvfb, remote displays); the bitmap fonts make the overlay's text.
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libgl1-mesa-dri, xfonts-base")
@@ -124,6 +137,11 @@ reports a score in Quarble Marks (millions of triangles per second).
 .
 This is the native X11 and GLX build of the program; it needs an X server
 with GLX.")
+  if(TARGET quarble-offscreen)
+    string(APPEND CPACK_DEBIAN_PACKAGE_DESCRIPTION "
+quarble-offscreen runs the same benchmark with no window and no X server,
+drawing into a framebuffer object through EGL.")
+  endif()
 endif()
 
 include(CPack)

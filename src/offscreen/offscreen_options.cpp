@@ -40,7 +40,7 @@ const char kOffscreenUsage[] =
     "                 how a frame ends: the GL finishes it (default), or it is\n"
     "                 also copied out of the GL, as a software GL's swap does\n"
     "  --time-limit S stop with an error after S seconds (default 900)\n"
-    "  --help         print this and exit\n"
+    "  --help         print this help and exit\n"
     "  --version      print the version and exit\n";
 
 // A whole decimal number from low to high, or 0.

@@ -81,6 +81,25 @@ expect_manual() {
     fail "$1 lacks a switch or the environment"
 }
 
+# expect_offscreen FOLDER MANUAL: the off-screen program installed in FOLDER
+# runs (its --version names this release) and its manual page renders, without
+# a warning from the formatter, with its sections and every option of its --help.
+expect_offscreen() {
+  local program="$1/quarble-offscreen" page=$2
+  [ -x "$program" ] || fail "not installed: $program"
+  "$program" --version | grep -q "^quarble-offscreen $(version) " || fail "--version: $("$program" --version)"
+  MANWIDTH=80 man --warnings -l "$page" >"$tmp/man.txt" 2>"$tmp/man.err" || fail "man -l $page: $(cat "$tmp/man.err")"
+  [ ! -s "$tmp/man.err" ] || fail "man -l $page: $(cat "$tmp/man.err")"
+  local section option
+  for section in NAME SYNOPSIS OPTIONS 'EXIT STATUS' ENVIRONMENT FILES; do
+    grep -qx "$section" "$tmp/man.txt" || fail "no $section in $page"
+  done
+  grep -q "quarble $(version)" "$tmp/man.txt" || fail "$page does not name version $(version)"
+  for option in $("$program" --help | sed -n 's/^  \(-[-a-zA-Z]*\).*/\1/p'); do
+    grep -q -- "^       $option\( \|$\)" "$tmp/man.txt" || fail "$page lacks $option"
+  done
+}
+
 # The .deb: lintian finds no error, it installs, its program runs to a
 # result, its manual page renders, and it goes again without a trace.
 case_deb() {
@@ -95,6 +114,14 @@ case_deb() {
   lintian --no-tag-display-limit "$deb" >"$tmp/lintian.txt" 2>&1 || true
   if grep -q '^E: ' "$tmp/lintian.txt"; then fail "lintian: $(cat "$tmp/lintian.txt")"; fi
   dpkg-deb -f "$deb" Depends | grep -q 'libx11-6' || fail "dependencies: $(dpkg-deb -f "$deb" Depends)"
+  local offscreen=""
+  if dpkg-deb -c "$deb" | grep -q ' \./usr/bin/quarble-offscreen$'; then
+    offscreen=1
+    # It loads libEGL itself, so the binary alone does not name it.
+    dpkg-deb -f "$deb" Depends | grep -q 'libegl1' || fail "no EGL in the dependencies: $(dpkg-deb -f "$deb" Depends)"
+  elif [ -x "$QUARBLE_BUILD/linux/quarble-offscreen" ]; then
+    fail "the package lacks the off-screen program that was built"
+  fi
   [ "$(dpkg-deb -f "$deb" Version)" = "$(version)" ] || fail "version $(dpkg-deb -f "$deb" Version)"
 
   # apt rather than dpkg: it waits for another installation to finish.
@@ -111,6 +138,11 @@ case_deb() {
   /usr/bin/quarble --version | grep -q "^quarble $(version) " || fail "--version: $(/usr/bin/quarble --version)"
   expect_result_line /usr/bin/quarble "$(version)" -q -b --validate
   expect_manual /usr/share/man/man1/quarble.1.gz
+  if [ -n "$offscreen" ]; then
+    expect_offscreen /usr/bin /usr/share/man/man1/quarble-offscreen.1.gz
+    /usr/bin/quarble-offscreen --validate >"$tmp/offscreen.txt" 2>&1 ||
+      fail "quarble-offscreen --validate: $(cat "$tmp/offscreen.txt")"
+  fi
 
   apt-get purge -y -qq -o DPkg::Lock::Timeout=600 quarble >"$tmp/dpkg.txt" 2>&1 ||
     fail "removing: $(cat "$tmp/dpkg.txt")"
@@ -123,7 +155,8 @@ case_deb() {
 }
 
 # `cmake --install` of the native build: the program, manual page, desktop
-# entry, icons of the sizes their folders name, and the documents.
+# entry, icons of the sizes their folders name, and the documents; and the
+# off-screen program with its manual page when the build made it.
 case_install() {
   cmake --install "$QUARBLE_BUILD/linux" --prefix "$tmp/usr" >"$tmp/install.txt" 2>&1 ||
     fail "cmake --install: $(cat "$tmp/install.txt")"
@@ -146,7 +179,12 @@ case_install() {
     desktop-file-validate "$tmp/usr/share/applications/quarble.desktop" || fail "desktop entry"
   fi
   expect_manual "$tmp/usr/share/man/man1/quarble.1.gz"
-  echo "installed: program, manual page, desktop entry, $icons icons, documents"
+  local offscreen=""
+  if [ -x "$QUARBLE_BUILD/linux/quarble-offscreen" ]; then
+    expect_offscreen "$tmp/usr/bin" "$tmp/usr/share/man/man1/quarble-offscreen.1.gz"
+    offscreen=", the off-screen program and its manual page"
+  fi
+  echo "installed: program, manual page, desktop entry, $icons icons, documents$offscreen"
 }
 
 # The commit a build records: git's HEAD for the sources' own repository,
