@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # package.sh [deb] [zip]: makes the release packages in build/packages/
 # (both without arguments):
-#   deb  quarble_VERSION_amd64.deb, the native X11 program for Debian
+#   deb  quarble_VERSION_amd64.deb, the native X11 and off-screen programs for Debian
 #   zip  quarble-VERSION-windows.zip, the stripped 32-bit Windows program,
 #        the 64-bit one in win64/, README.txt and LICENSE.txt
 # Installs what is missing, builds the programs (Release) in the usual build

@@ -115,7 +115,8 @@ case_deb() {
   if grep -q '^E: ' "$tmp/lintian.txt"; then fail "lintian: $(cat "$tmp/lintian.txt")"; fi
   dpkg-deb -f "$deb" Depends | grep -q 'libx11-6' || fail "dependencies: $(dpkg-deb -f "$deb" Depends)"
   local offscreen=""
-  if dpkg-deb -c "$deb" | grep -q ' \./usr/bin/quarble-offscreen$'; then
+  dpkg-deb -c "$deb" >"$tmp/contents.txt" || fail "dpkg-deb -c $deb"
+  if grep -q ' \./usr/bin/quarble-offscreen$' "$tmp/contents.txt"; then
     offscreen=1
     # It loads libEGL itself, so the binary alone does not name it.
     dpkg-deb -f "$deb" Depends | grep -q 'libegl1' || fail "no EGL in the dependencies: $(dpkg-deb -f "$deb" Depends)"
