@@ -178,12 +178,17 @@ quarble_build_native() {
 
 # quarble_build_sanitize: the native programs and tests under AddressSanitizer
 # and UndefinedBehaviorSanitizer, in build/linux-sanitize (the sanitizer
-# stage of scripts/test.sh).
+# stage of scripts/test.sh), built with Clang so that the fuzz targets and
+# their corpus replays come with them.
 quarble_build_sanitize() {
   local dir="$QUARBLE_BUILD/linux-sanitize"
+  # A folder left by an older GCC build cannot change its compiler in place.
+  if [ -f "$dir/CMakeCache.txt" ] && ! grep -q '^QUARBLE_FUZZ:BOOL=ON' "$dir/CMakeCache.txt"; then
+    rm -rf "$dir"
+  fi
   if [ ! -f "$dir/CMakeCache.txt" ]; then
-    cmake -S "$QUARBLE_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARBLE_SANITIZE=ON \
-      -DQUARBLE_TESTS=ON >/dev/null
+    CC=clang CXX=clang++ cmake -S "$QUARBLE_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DQUARBLE_SANITIZE=ON -DQUARBLE_FUZZ=ON -DQUARBLE_TESTS=ON >/dev/null
   fi
   cmake --build "$dir" -j "$(nproc)" -- --no-print-directory | sed '/^\[/d'
 }
@@ -191,7 +196,10 @@ quarble_build_sanitize() {
 # quarble_sanitize_env: any report of the sanitizers fails the program that
 # makes it; leaks inside the system's GL and X libraries are not ours.
 quarble_sanitize_env() {
+  # A small quarantine and no filling of new blocks: the GL driver's large
+  # per-frame blocks would otherwise cost the fuzz replays most of their time.
   export ASAN_OPTIONS=halt_on_error=1:exitcode=23:detect_leaks=1:allocator_may_return_null=1
+  ASAN_OPTIONS+=:quarantine_size_mb=16:max_malloc_fill_size=0
   export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
   export LSAN_OPTIONS="suppressions=$QUARBLE_ROOT/tests/sanitize/lsan.supp:print_suppressions=0"
 }

@@ -28,9 +28,10 @@ windows=(g++-mingw-w64-i686 g++-mingw-w64-x86-64
          wine wine32:i386 wine64
          libgl1:i386 libgl1-mesa-dri:i386 libglx-mesa0:i386
          libgl1 libgl1-mesa-dri libglx-mesa0)
-# The test framework's sources, the charts of saved figures, and the
-# PE and ELF readers of the profile's symbol script.
-tests=(googletest python3-matplotlib python3-pefile python3-pyelftools)
+# The test framework's sources, Clang with its sanitizer and fuzzer
+# run-time libraries (the sanitizer stage), the charts of saved figures,
+# and the PE and ELF readers of the profile's symbol script.
+tests=(googletest clang libclang-rt-dev python3-matplotlib python3-pefile python3-pyelftools)
 # The package's dependencies from its binary, its check, and its manual page.
 deb=(dpkg-dev lintian man-db)
 # Where the kernel runs no 32-bit code, the 32-bit program is tested in an

@@ -50,5 +50,5 @@ int ShellMakeFontLists(unsigned int firstList)
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
     demo.shell.fontLoaded = 1;
-    return kFontGlyphs[' '].advance;
+    return kFontGlyphs[(unsigned char)' '].advance;
 }

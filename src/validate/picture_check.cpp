@@ -37,7 +37,7 @@ static unsigned checkSurface[kFramebufferNames];
 // the window, the context and the memory made since: the window's handles,
 // the ring arrays (a new layout freed the old ones) and the texture already
 // loaded into the GL.
-static void RestoreState(const DemoState& from)
+void RestoreState(const DemoState& from)
 {
     ShellState shell = demo.shell;
     float* positions = demo.ringPositions;

@@ -18,4 +18,11 @@ const int kCheckInWindow = 0;
 // verdict in demo.pictureCheck; returns 1 when every scene matched.
 int RunPictureCheck(int where);
 
+struct DemoState;
+
+// Puts the settings and the animation of from back, keeping what belongs to
+// the window, the context and the memory made since, so that a context set
+// up once can start one drawing after another from the same state.
+void RestoreState(const DemoState& from);
+
 #endif
