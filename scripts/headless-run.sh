@@ -12,6 +12,7 @@
 # output, as it wrote it. The program's standard error (and Wine's) is kept,
 # and its last lines are printed when the run fails.
 set -uo pipefail
+# shellcheck source=env.sh
 source "$(dirname "$0")/env.sh"
 exe=$1
 shift
@@ -101,7 +102,9 @@ wait_for_window
 # (measured under 64-bit Wine with the pinned heap: 16 of 300 starts): such
 # a start is made again, up to twice, and said.
 for attempt in 2 3; do
-  [ -z "$window" ] && ! kill -0 "$pid" 2>/dev/null && [ -n "$(quarble_wine_failure "$err")" ] || break
+  if [ -n "$window" ] || kill -0 "$pid" 2>/dev/null || [ -z "$(quarble_wine_failure "$err")" ]; then
+    break
+  fi
   wait "$pid" || true
   echo "Wine could not map its shared user data (the heap's random start); starting the program again ($attempt of 3)" >&2
   start_program "$@"

@@ -8,6 +8,7 @@
 # given) on a private X display, prints the results, saves a screenshot of
 # the result and ends the program with Esc.
 set -euo pipefail
+# shellcheck source=env.sh
 source "$(dirname "$0")/env.sh"
 
 usage() {
@@ -119,7 +120,7 @@ fi
 quarble_pick_arch
 echo "building" >&2
 if [ -n "$native" ]; then
-  quarble_build_native
+  quarble_build_native keep
   exe="$QUARBLE_BUILD/linux/quarble"
   [ -z "$offscreen" ] || exe="$QUARBLE_BUILD/linux/quarble-offscreen"
 else
@@ -185,6 +186,7 @@ show_run() {
 }
 
 work=$(mktemp -d)
+# shellcheck disable=SC2016  # expanded when the hook runs, at the exit
 QUARBLE_EXIT_HOOK='rm -rf "$work"'
 if [ -z "$runs" ]; then
   [ -z "$quiet" ] || quarble_wait_quiet

@@ -5,6 +5,7 @@
 # ('W') and checker-textured spheres ('T'). Pictures go to docs/ unless a
 # folder is given.
 set -euo pipefail
+# shellcheck source=../env.sh
 source "$(dirname "$0")/../env.sh"
 
 shots="${1:-$QUARBLE_ROOT/docs}"
@@ -16,6 +17,7 @@ quarble_build_program
 exe="$QUARBLE_RUN_BUILD/quarble.exe"
 
 pid=""
+# shellcheck disable=SC2016  # expanded when the hook runs, at the exit
 QUARBLE_EXIT_HOOK='[ -n "$pid" ] && kill "$pid" 2>/dev/null'
 quarble_trap_exit
 quarble_private_display
