@@ -7,6 +7,7 @@
 #   process.sh  what a script started, ended with it; CPU time and load
 #   display.sh  a private X display
 #   wine.sh     the Wine server, and why a program under Wine never ran
+#   usage.sh    --help: a script's opening comment
 
 QUARBLE_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 QUARBLE_BUILD="${QUARBLE_BUILD:-$QUARBLE_ROOT/build}"
@@ -25,3 +26,5 @@ source "$QUARBLE_ROOT/scripts/lib/process.sh"
 source "$QUARBLE_ROOT/scripts/lib/display.sh"
 # shellcheck source=lib/wine.sh
 source "$QUARBLE_ROOT/scripts/lib/wine.sh"
+# shellcheck source=lib/usage.sh
+source "$QUARBLE_ROOT/scripts/lib/usage.sh"

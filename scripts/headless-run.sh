@@ -15,6 +15,7 @@
 set -uo pipefail
 # shellcheck source=env.sh
 source "$(dirname "$0")/env.sh"
+quarble_answer_help "$0" "${1:-}"
 exe=$1
 shift
 shots="${QUARBLE_SHOTS:-$(dirname "$exe")/screenshots}"

@@ -9,6 +9,7 @@
 set -euo pipefail
 # shellcheck source=env.sh
 source "$(dirname "$0")/env.sh"
+quarble_answer_help "$0" "${1:-}"
 exe=$1
 shift
 [ $# -eq 0 ] && set -- -B

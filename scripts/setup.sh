@@ -12,6 +12,9 @@
 # with status 2; QUARBLE_SKIP_SETUP=1 skips it where they are installed
 # some other way.
 set -euo pipefail
+# shellcheck source=lib/usage.sh
+source "$(dirname "$0")/lib/usage.sh"
+quarble_answer_help "$0" "${1:-}"
 
 # What every run needs: CMake, and a private X display that a script can
 # watch, type into and photograph; Python for the saved figures.

@@ -22,6 +22,7 @@
 set -euo pipefail
 # shellcheck source=env.sh
 source "$(dirname "$0")/env.sh"
+quarble_answer_help "$0" "${1:-}"
 vm="$QUARBLE_ROOT/scripts/vm"
 cache="${QUARBLE_VM_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quarble/win32-vm}"
 results="${QUARBLE_VM_RESULTS:-$QUARBLE_BUILD/win32/vm}"

@@ -16,6 +16,7 @@
 set -euo pipefail
 # shellcheck source=env.sh
 source "$(dirname "$0")/env.sh"
+quarble_answer_help "$0" "${1:-}"
 
 native_only=""
 if [ "${1:-}" = --native ]; then

@@ -5,6 +5,7 @@
 set -euo pipefail
 # shellcheck source=../env.sh
 source "$(dirname "$0")/../env.sh"
+quarble_answer_help "$0" "${1:-}"
 target=$1
 shift
 quarble_pick_arch

@@ -30,6 +30,7 @@
 set -uo pipefail
 # shellcheck source=../env.sh
 source "$(dirname "$0")/../env.sh"
+quarble_answer_help "$0" "${1:-}"
 
 ab_runs=${OVERHEAD_AB:-3}
 step_runs=${OVERHEAD_STEPS:-1}

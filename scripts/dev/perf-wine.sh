@@ -52,6 +52,7 @@
 set -euo pipefail
 # shellcheck source=../env.sh
 source "$(dirname "$0")/../env.sh"
+quarble_answer_help "$0" "${1:-}"
 
 usage_error() {
   echo "perf-wine.sh: $1" >&2

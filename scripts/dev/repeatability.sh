@@ -34,6 +34,7 @@
 set -euo pipefail
 # shellcheck source=../env.sh
 source "$(dirname "$0")/../env.sh"
+quarble_answer_help "$0" "${1:-}"
 
 set_name=${1:-}
 case "$set_name" in

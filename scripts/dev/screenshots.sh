@@ -7,6 +7,7 @@
 set -euo pipefail
 # shellcheck source=../env.sh
 source "$(dirname "$0")/../env.sh"
+quarble_answer_help "$0" "${1:-}"
 
 shots="${1:-$QUARBLE_ROOT/docs}"
 mkdir -p "$shots"
