@@ -8,6 +8,7 @@
 #   display.sh  a private X display
 #   wine.sh     the Wine server, and why a program under Wine never ran
 #   usage.sh    --help: a script's opening comment
+#   lint.sh     shellcheck and pyflakes over the scripts
 
 QUARBLE_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 QUARBLE_BUILD="${QUARBLE_BUILD:-$QUARBLE_ROOT/build}"
@@ -28,3 +29,5 @@ source "$QUARBLE_ROOT/scripts/lib/display.sh"
 source "$QUARBLE_ROOT/scripts/lib/wine.sh"
 # shellcheck source=lib/usage.sh
 source "$QUARBLE_ROOT/scripts/lib/usage.sh"
+# shellcheck source=lib/lint.sh
+source "$QUARBLE_ROOT/scripts/lib/lint.sh"

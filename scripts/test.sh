@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # test.sh [--native] [ctest arguments]
-# Installs what is missing, builds the programs, and runs every test on a
-# private X display: the native tests first (seconds), then the native
+# Installs what is missing, checks the scripts (lint: shellcheck on every
+# shell script, pyflakes on every Python file; any finding stops the run
+# there, before anything is built), builds the programs, and runs every
+# test on a private X display: the native tests first (seconds), then the native
 # programs and GoogleTest programs again under AddressSanitizer and
 # UndefinedBehaviorSanitizer (minutes), then the Windows programs' under
 # Wine. Where this kernel runs 32-bit code: the 32-bit
@@ -29,6 +31,8 @@ if [ -n "$native_only" ]; then
 else
   "$QUARBLE_ROOT/scripts/setup.sh"
 fi
+echo "lint" >&2
+quarble_lint || exit 1
 quarble_pick_arch
 echo "building the native program" >&2
 quarble_build_native ON

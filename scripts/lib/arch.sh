@@ -36,17 +36,31 @@ quarble_runs_win32() {
   [ -x /usr/lib/wine/wine ] && /usr/lib/wine/wine --version >/dev/null 2>&1
 }
 
-# Whether this kernel runs 32-bit code, asked of whatever 32-bit program is
-# here (32-bit Wine, or the i386 C library's loader): yes, no, or unknown
-# when neither is installed.
+# Whether this kernel runs 32-bit code: yes, no, or unknown. Asked of the
+# smallest 32-bit x86 program there is, written here (an ELF header, one
+# segment, and exit(0) by the 32-bit system call), so that the answer needs
+# nothing installed: a kernel without 32-bit support refuses its format. A
+# folder that allows no programs leaves it unknown.
 quarble_kernel_runs_32bit() {
-  local probe
-  for probe in /usr/lib/wine/wine /lib/ld-linux.so.2; do
-    [ -x "$probe" ] || continue
-    if "$probe" --version >/dev/null 2>&1; then echo yes; else echo no; fi
-    return 0
-  done
-  echo unknown
+  local dir rc=0 said
+  dir=$(mktemp -d) || { echo unknown; return 0; }
+  printf '%b' '\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00' \
+    '\x02\x00\x03\x00\x01\x00\x00\x00\x54\x80\x04\x08\x34\x00\x00\x00' \
+    '\x00\x00\x00\x00\x00\x00\x00\x00\x34\x00\x20\x00\x01\x00\x00\x00' \
+    '\x00\x00\x00\x00' \
+    '\x01\x00\x00\x00\x00\x00\x00\x00\x00\x80\x04\x08\x00\x80\x04\x08' \
+    '\x5d\x00\x00\x00\x5d\x00\x00\x00\x05\x00\x00\x00\x00\x10\x00\x00' \
+    '\xb8\x01\x00\x00\x00\x31\xdb\xcd\x80' >"$dir/exit32"
+  chmod +x "$dir/exit32"
+  said=$("$dir/exit32" 2>&1) || rc=$?
+  rm -rf "$dir"
+  if [ "$rc" -eq 0 ]; then
+    echo yes
+  elif [[ "$said" == *"format error"* ]]; then
+    echo no
+  else
+    echo unknown
+  fi
 }
 
 # Why 32-bit Wine does not run: not installed on a kernel that runs 32-bit

@@ -190,7 +190,17 @@ case_no_apt() {
   if grep -q 'building\|private display' "$tmp/err"; then fail "went on: $(cat "$tmp/err")"; fi
   rc=0
   PATH="$tmp/bin" "$root/scripts/setup.sh" >"$tmp/out" 2>"$tmp/err" || rc=$?
-  { [ "$rc" -eq 2 ] && grep -q 'wine32:i386' "$tmp/err"; } || fail "setup.sh: exit $rc: $(cat "$tmp/err")"
+  { [ "$rc" -eq 2 ] && grep -q 'wine64' "$tmp/err"; } || fail "setup.sh: exit $rc: $(cat "$tmp/err")"
+  # 32-bit Wine is named only where this kernel runs 32-bit code, as an
+  # installed 32-bit Wine tells by starting or not.
+  if [ -x /usr/lib/wine/wine ]; then
+    if /usr/lib/wine/wine --version >/dev/null 2>&1; then
+      grep -q 'wine32:i386' "$tmp/err" || fail "setup.sh leaves out 32-bit Wine: $(cat "$tmp/err")"
+    else
+      if grep -q ':i386' "$tmp/err"; then fail "setup.sh names 32-bit packages: $(cat "$tmp/err")"; fi
+      grep -q 'runs no 32-bit code' "$tmp/err" || fail "setup.sh does not say why: $(cat "$tmp/err")"
+    fi
+  fi
 }
 
 # The README's manual build, word for word, on a fresh clone of the
