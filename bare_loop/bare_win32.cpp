@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "bare_loop.h"
+#include "bare_usage.h"
 #include "bare_window.h"
 #include "state/demo_state.h"
 
@@ -180,6 +181,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
     char words[3][48];
     const char* wordList[3] = {words[0], words[1], words[2]};
     const char* rest = TakeWord(commandLine, mode, sizeof mode);
+    int answered = AnswerBareArguments(mode);
+    if (answered >= 0)
+        return answered;
     int wordCount = 0;
     for (int i = 0; i < 3; ++i) {
         rest = TakeWord(rest, words[i], sizeof words[i]);

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "bare_loop.h"
+#include "bare_usage.h"
 #include "bare_window.h"
 #include "state/demo_state.h"
 #include "x11/x11_window.h"
@@ -64,6 +65,9 @@ void BareAttachProgram()
 int main(int argc, char** argv)
 {
     const char* mode = argc > 1 ? argv[1] : "";
+    int answered = AnswerBareArguments(mode);
+    if (answered >= 0)
+        return answered;
     int full = strcmp(mode, "-full") == 0;
     demo.smallWindow = full ? 0 : 1;
     if (!CreateMainWindow(1)) {

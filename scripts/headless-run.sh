@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # headless-run.sh EXE [switches]: runs the program (quarble.exe under Wine,
-# or the native quarble) on the current (private)
-# display as a user would watch it: waits for its window, and for the final
-# caption of a benchmark when one was asked for; prints the caption and the
-# program's result lines, saves a screenshot, ends it with Esc and prints
-# its exit code. Exits 0 only when the program ended with 0 and the asked-for
+# or the native quarble) on the current (private) display as a user would
+# watch it: waits for its window, and when a benchmark was asked for (-b or
+# -B), for the figures the program writes on its standard output at the
+# run's end (its captions only show the progress); prints the caption and
+# the program's result lines, saves a screenshot, ends it with Esc and
+# prints its exit code. Exits 0 only when the program ended with 0 and the asked-for
 # benchmark reached its result. Needs DISPLAY, WINEPREFIX and QUARBLE_WINE
 # set (env.sh). QUARBLE_SHOT names the screenshot file (default:
 # screenshots/ beside EXE); QUARBLE_BENCH_LIMIT caps the wait in seconds;
@@ -12,7 +13,9 @@
 # output, as it wrote it. The program's standard error (and Wine's) is kept,
 # and its last lines are printed when the run fails.
 set -uo pipefail
+# shellcheck source=env.sh
 source "$(dirname "$0")/env.sh"
+quarble_answer_help "$0" "${1:-}"
 exe=$1
 shift
 shots="${QUARBLE_SHOTS:-$(dirname "$exe")/screenshots}"
@@ -67,19 +70,27 @@ start_program "$@"
 only=()
 case "$exe" in *.exe) ;; *) only=(--all --pid "$pid") ;; esac
 
-# frames_time N: seconds that N frames take at the figure of the last result
-# line, at least half a second and at most ten.
+# frames_time N: seconds that N frames take at the median frame time the
+# program wrote for its last phase ("# frames | ... | median: 12.345 ms"),
+# at least half a second and at most ten.
 frames_time() {
   tr -d '\r' <"$out" | awk -v n="$1" '
-    /^# / { if (match($0, /spheres: [0-9]+/)) spheres = substr($0, RSTART + 9, RLENGTH - 9) }
-    /^[0-9]/ { figure = $1 + 0 }
+    /^# frames \|/ { if (match($0, /\| median: [0-9.]+ ms/)) ms = substr($0, RSTART + 10, RLENGTH - 13) + 0 }
     END {
-      t = 0.5
-      if (figure > 0 && spheres > 0) t = n * 1984 * (3 * spheres + 1) / (figure * 1e6)
+      t = n * ms / 1000
       if (t < 0.5) t = 0.5
       if (t > 10) t = 10
       printf "%.2f\n", t
     }'
+}
+
+# The program's own word on its benchmark, from its standard output: "done"
+# once it wrote a figure (a line that starts with one; a run writes its
+# figures together, at its end), "cut" when it wrote that the run was cut
+# short, nothing while it runs.
+benchmark_state() {
+  tr -d '\r' <"$out" | awk '/^# cut short \|/ { cut = 1 } /^[0-9]/ { done = 1 }
+    END { if (done) print "done"; else if (cut) print "cut" }'
 }
 
 caption_of() { xprop -id "$1" _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p'; }
@@ -101,7 +112,9 @@ wait_for_window
 # (measured under 64-bit Wine with the pinned heap: 16 of 300 starts): such
 # a start is made again, up to twice, and said.
 for attempt in 2 3; do
-  [ -z "$window" ] && ! kill -0 "$pid" 2>/dev/null && [ -n "$(quarble_wine_failure "$err")" ] || break
+  if [ -n "$window" ] || kill -0 "$pid" 2>/dev/null || [ -z "$(quarble_wine_failure "$err")" ]; then
+    break
+  fi
   wait "$pid" || true
   echo "Wine could not map its shared user data (the heap's random start); starting the program again ($attempt of 3)" >&2
   start_program "$@"
@@ -124,20 +137,17 @@ if [ -z "$window" ]; then
   exit 1
 fi
 
-final=""
-case " $* " in
-  *" -B "*) final='SphereMap DL \(TriStrips\) 4 Lights$' ;;
-  *" -b "*) final='Quarble Marks \(M Tri/Sec\)$' ;;
-esac
+benchmark=""
+case " $* " in *" -B "* | *" -b "*) benchmark=1 ;; esac
 caption=$(caption_of "$window")
 finished=1
-if [ -n "$final" ]; then
+if [ -n "$benchmark" ]; then
   echo "benchmark running; waiting for its result (minutes here)" >&2
   started=$SECONDS
   limit=$((SECONDS + ${QUARBLE_BENCH_LIMIT:-900}))
   shown="" shown_at=$SECONDS told_at=$SECONDS
-  until printf '%s' "$caption" | grep -Eq "$final"; do
-    if [ $SECONDS -ge $limit ] || ! kill -0 "$pid" 2>/dev/null; then
+  until [ "$(benchmark_state)" = "done" ]; do
+    if [ $SECONDS -ge $limit ] || ! kill -0 "$pid" 2>/dev/null || [ "$(benchmark_state)" = cut ]; then
       echo "no benchmark result; last caption: $caption" >&2
       finished=0
       break
@@ -153,11 +163,14 @@ if [ -n "$final" ]; then
     sleep 0.5
     caption=$(caption_of "$window")
   done
-  [ "$finished" -eq 1 ] && echo "  $((SECONDS - started)) s: $caption" >&2
-  # The result overlay comes with the frame after the caption: wait for a
-  # few frames at the rate just measured (triangles per frame from the
-  # header's spheres) before the screenshot is taken.
-  [ "$finished" -eq 1 ] && sleep "$(frames_time 3)"
+  if [ "$finished" -eq 1 ]; then
+    # The result overlay comes with the frame after the figures: a few
+    # frames at the pace just measured before the screenshot is taken; the
+    # caption then shows the result too.
+    sleep "$(frames_time 3)"
+    caption=$(caption_of "$window")
+    echo "  $((SECONDS - started)) s: $caption" >&2
+  fi
 else
   sleep 2
 fi

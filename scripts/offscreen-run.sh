@@ -7,7 +7,9 @@
 # QUARBLE_BENCH_LIMIT is the program's time limit in seconds (default 900);
 # QUARBLE_RESULT_LINES names a file that gets the program's standard output.
 set -euo pipefail
+# shellcheck source=env.sh
 source "$(dirname "$0")/env.sh"
+quarble_answer_help "$0" "${1:-}"
 exe=$1
 shift
 [ $# -eq 0 ] && set -- -B
@@ -16,11 +18,13 @@ mkdir -p "$shots"
 shot="${QUARBLE_SHOT:-$shots/quarble-offscreen-$(date +%Y%m%d-%H%M%S).png}"
 work=$(mktemp -d)
 quarble_trap_exit
+# shellcheck disable=SC2016  # expanded when the hook runs, at the exit
 QUARBLE_EXIT_HOOK='rm -rf "$work"'
 
 # A shell of its own runs the program and then reports its children's CPU
 # times (not in a pipe: a pipe's own subshell has no children to report).
 rc=0
+# shellcheck disable=SC2016  # the inner shell's own variables
 quarble_run_child bash -c '"$@" </dev/null >"$0/out.txt" 2>"$0/err.txt"; rc=$?
                            times >"$0/times.txt"; exit $rc' "$work" \
   env -u DISPLAY -u WAYLAND_DISPLAY "$exe" "$@" --png "$shot" \

@@ -7,7 +7,9 @@
 # Installs what is missing, builds the programs (Release) in the usual build
 # folders, keeping their test settings, and lets CPack package them.
 set -euo pipefail
+# shellcheck source=env.sh
 source "$(dirname "$0")/env.sh"
+quarble_answer_help "$0" "${1:-}"
 
 kinds=("$@")
 [ ${#kinds[@]} -eq 0 ] && kinds=(deb zip)
@@ -25,13 +27,6 @@ done
 "$QUARBLE_ROOT/scripts/setup.sh" "${sets[@]}"
 out="$QUARBLE_BUILD/packages"
 mkdir -p "$out"
-
-# A folder's test setting, so that packaging never undoes a test build.
-tests_of() {
-  local tests
-  tests=$(sed -n 's/^QUARBLE_TESTS:BOOL=//p' "$QUARBLE_BUILD/$1/CMakeCache.txt" 2>/dev/null || true)
-  echo "${tests:-OFF}"
-}
 
 # A package is made of release builds only.
 require_release() {
@@ -55,13 +50,13 @@ for kind in "${kinds[@]}"; do
   case "$kind" in
     deb)
       echo "building the native program" >&2
-      quarble_build_native
+      quarble_build_native keep
       require_release linux
       run_cpack linux ;;
     zip)
       echo "building the 32-bit and 64-bit Windows programs" >&2
-      quarble_build win32 "$(tests_of win32)"
-      quarble_build win64 "$(tests_of win64)"
+      quarble_build win32 "$(quarble_tests_of "$QUARBLE_BUILD/win32")"
+      quarble_build win64 "$(quarble_tests_of "$QUARBLE_BUILD/win64")"
       require_release win32
       require_release win64
       # The zip carries the 64-bit program too, from its own build folder.

@@ -67,14 +67,6 @@ SPREAD_LIMIT = 5.0
 BOOTSTRAP_ROUNDS = 10000
 
 
-# What the renderer strings of software GLs hold, and the name to call each by.
-SOFTWARE_RENDERERS = (("llvmpipe", "llvmpipe"), ("softpipe", "softpipe"), ("swrast", "swrast"),
-                      ("software rasterizer", "swrast"), ("gdi generic", "GDI Generic"),
-                      ("swiftshader", "SwiftShader"), ("basic render driver", "Basic Render Driver"),
-                      ("lavapipe", "lavapipe"))
-SOFTWARE_MEANING = ("the GL draws with this machine's CPU, not a graphics card: the figures "
-                    "measure the CPU, its memory and the GL's own code, and say nothing of any "
-                    "graphics card")
 FRESH_NOTE = ("both sides are runs in fresh processes: this interval is the machine's "
               "run-to-run scatter as much as any difference; a same-process comparison "
               "(quarble_bare -vs, the two settings alternated frame by frame in one window) "
@@ -87,20 +79,13 @@ NUMBER_AT_START = re.compile(r"^-?[0-9][0-9.e+-]*")
 CPU_PER_FRAME = re.compile(r"^user ([0-9.]+) ms, system ([0-9.]+) ms$")
 # The frame record's line with the picture check's verdict.
 PICTURE_LINE = "# picture checked: "
-# The frame record's line naming a software GL, as the program knows them.
+# The frame record's line naming a software GL and what that means for the
+# figures, in the program's own words: which GLs draw in software is the
+# program's knowledge, not this script's.
 SOFTWARE_LINE = "# software renderer: "
 # Output from before the check existed has no verdict line, and was never checked.
 NOT_CHECKED = "not checked"
 DIFFERS = "differs"
-
-
-def software_renderer(renderer):
-    """The software GL a renderer string names, or None."""
-    text = (renderer or "").lower()
-    for pattern, name in SOFTWARE_RENDERERS:
-        if pattern in text:
-            return name
-    return None
 
 
 def comment_fields(line):
@@ -194,12 +179,14 @@ def parse_run(text):
 
 
 def parse_software(text):
-    """The software GL the program's frame record names ("# software
-    renderer: NAME | ..."), or None."""
+    """The software GL the program's frame record names and what it says of
+    it ("# software renderer: NAME | MEANING"), as (NAME, MEANING); (None,
+    None) without that line."""
     for line in run_lines(text):
         if line.startswith(SOFTWARE_LINE):
-            return line[len(SOFTWARE_LINE):].partition(" | ")[0].strip() or None
-    return None
+            name, _, meaning = line[len(SOFTWARE_LINE):].partition(" | ")
+            return name.strip() or None, meaning.strip() or None
+    return None, None
 
 
 def parse_picture(text):
@@ -276,9 +263,11 @@ def record(args):
     run["picture"], differing = parse_picture(text)
     if run["picture"] == DIFFERS:
         run["picture_differs"] = differing
-    software = parse_software(text)
+    software, meaning = parse_software(text)
     if software:
         run["software"] = software
+        if meaning:
+            run["software_meaning"] = meaning
     run["process"] = "fresh"
     frames, cuts = parse_frames(text)
     if frames:
@@ -342,20 +331,22 @@ def figure_values(runs, phase, figure="score"):
 
 
 def software_of(run):
-    """The software GL a saved run's program named, or for runs saved before
-    it said so, the one its renderer string names; None for neither."""
+    """The software GL a saved run's program named, or None (a GL it does
+    not call a software one, or a run saved before it said so)."""
     named = run.get("software")
-    if isinstance(named, str) and named:
-        return named
-    return software_renderer(run.get("renderer"))
+    return named if isinstance(named, str) and named else None
 
 
 def software_line(runs):
-    """The line that says the runs' GL is a software one, or ""."""
+    """The line that says the runs' GL is a software one, with what the
+    program said that means, or ""."""
     names = sorted({name for name in (software_of(run) for run in runs) if name})
     if not names:
         return ""
-    return f"software renderer ({', '.join(names)}): {SOFTWARE_MEANING}"
+    meanings = [run["software_meaning"] for run in runs
+                if software_of(run) and isinstance(run.get("software_meaning"), str)]
+    line = f"software renderer ({', '.join(names)})"
+    return f"{line}: {meanings[0]}" if meanings else line
 
 
 def stats(values):

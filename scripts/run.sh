@@ -8,6 +8,7 @@
 # given) on a private X display, prints the results, saves a screenshot of
 # the result and ends the program with Esc.
 set -euo pipefail
+# shellcheck source=env.sh
 source "$(dirname "$0")/env.sh"
 
 usage() {
@@ -117,9 +118,23 @@ if [ -n "$driver" ]; then
   export GALLIUM_DRIVER=$driver
 fi
 quarble_pick_arch
+# Which program runs, and why that one, before minutes of building.
+if [ -n "$offscreen" ]; then
+  echo "running the native off-screen program (EGL, no X server)" >&2
+elif [ -n "$native" ]; then
+  echo "running the native X11 program" >&2
+elif [ "$QUARBLE_ARCH" = win32 ]; then
+  echo "running the 32-bit Windows program under 32-bit Wine" >&2
+elif quarble_runs_win32; then
+  echo "QUARBLE_ARCH=win64: running the 64-bit Windows build under 64-bit Wine" >&2
+elif [ "$(quarble_kernel_runs_32bit)" = no ]; then
+  echo "this kernel runs no 32-bit code: running the 64-bit Windows build under 64-bit Wine" >&2
+else
+  echo "32-bit Wine does not start here: running the 64-bit Windows build under 64-bit Wine" >&2
+fi
 echo "building" >&2
 if [ -n "$native" ]; then
-  quarble_build_native
+  quarble_build_native keep
   exe="$QUARBLE_BUILD/linux/quarble"
   [ -z "$offscreen" ] || exe="$QUARBLE_BUILD/linux/quarble-offscreen"
 else
@@ -185,6 +200,7 @@ show_run() {
 }
 
 work=$(mktemp -d)
+# shellcheck disable=SC2016  # expanded when the hook runs, at the exit
 QUARBLE_EXIT_HOOK='rm -rf "$work"'
 if [ -z "$runs" ]; then
   [ -z "$quiet" ] || quarble_wait_quiet

@@ -12,6 +12,11 @@
 # with status 2; QUARBLE_SKIP_SETUP=1 skips it where they are installed
 # some other way.
 set -euo pipefail
+# shellcheck source=lib/usage.sh
+source "$(dirname "$0")/lib/usage.sh"
+# shellcheck source=lib/arch.sh
+source "$(dirname "$0")/lib/arch.sh"
+quarble_answer_help "$0" "${1:-}"
 
 # What every run needs: CMake, and a private X display that a script can
 # watch, type into and photograph; Python for the saved figures.
@@ -22,16 +27,20 @@ display=(cmake make xvfb xauth xdotool x11-utils imagemagick python3)
 native=(g++ libx11-dev libgl-dev libglu1-mesa-dev xfonts-base
         libgl1 libgl1-mesa-dri libglx-mesa0
         libegl-dev libegl-mesa0 libpng-dev)
-# Both Wine halves and both cross compilers: a kernel that runs no 32-bit
-# code gets the program built for 64-bit Windows and run under 64-bit Wine.
+# Both cross compilers (the 32-bit program, the product, is always built)
+# and 64-bit Wine with its GL; 32-bit Wine and its GL only where this kernel
+# runs 32-bit code: a kernel that runs none gets the program built for
+# 64-bit Windows and run under 64-bit Wine, and could not start 32-bit Wine.
 windows=(g++-mingw-w64-i686 g++-mingw-w64-x86-64
-         wine wine32:i386 wine64
-         libgl1:i386 libgl1-mesa-dri:i386 libglx-mesa0:i386
+         wine wine64
          libgl1 libgl1-mesa-dri libglx-mesa0)
-# The test framework's sources, Clang with its sanitizer and fuzzer
-# run-time libraries (the sanitizer stage), the charts of saved figures,
-# and the PE and ELF readers of the profile's symbol script.
-tests=(googletest clang libclang-rt-dev python3-matplotlib python3-pefile python3-pyelftools)
+runs_32bit=$(quarble_kernel_runs_32bit)
+[ "$runs_32bit" = no ] || windows+=(wine32:i386 libgl1:i386 libgl1-mesa-dri:i386 libglx-mesa0:i386)
+# The test framework's sources, Clang with its sanitizer and fuzzer run-time
+# libraries (the sanitizer stage), the charts of saved figures, the PE and
+# ELF readers of the profile's symbol script, and the scripts' own checks.
+tests=(googletest clang libclang-rt-dev python3-matplotlib python3-pefile python3-pyelftools
+       shellcheck pyflakes3)
 # The package's dependencies from its binary, its check, and its manual page.
 deb=(dpkg-dev lintian man-db)
 # Where the kernel runs no 32-bit code, the 32-bit program is tested in an
@@ -41,15 +50,17 @@ vm=(qemu-system-x86 mmdebstrap cpio e2fsprogs kmod)
 
 [ $# -eq 0 ] && set -- all
 packages=()
+wants_windows=""
 for set in "$@"; do
   case "$set" in
     native) packages+=("${display[@]}" "${native[@]}") ;;
-    windows) packages+=("${display[@]}" "${windows[@]}") ;;
+    windows) packages+=("${display[@]}" "${windows[@]}"); wants_windows=1 ;;
     tests) packages+=("${display[@]}" "${tests[@]}") ;;
     deb) packages+=("${deb[@]}") ;;
     vm) packages+=("${vm[@]}") ;;
     all) packages+=("${display[@]}" "${native[@]}" "${windows[@]}" "${tests[@]}" "${deb[@]}"
-                    "${vm[@]}") ;;
+                    "${vm[@]}")
+         wants_windows=1 ;;
     *)
       echo "setup.sh: unknown set '$set' (native, windows, tests, deb, vm, all)" >&2
       exit 2 ;;
@@ -68,6 +79,8 @@ done
 if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
   {
     echo "setup.sh: this system has no apt-get and dpkg, so nothing was installed."
+    [ "$runs_32bit" = no ] && [ -n "$wants_windows" ] &&
+      echo "This kernel runs no 32-bit code: 32-bit Wine and its GL are left out."
     echo "Install what these Debian packages provide with the system's own package manager:"
     echo "  ${unique[*]}"
     echo "then run again with QUARBLE_SKIP_SETUP=1."
@@ -83,6 +96,13 @@ done
 
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
+if [ -n "$wants_windows" ]; then
+  case "$runs_32bit" in
+    no) echo "this kernel runs no 32-bit code: 32-bit Wine and its GL are left out" >&2 ;;
+    unknown) echo "whether this kernel runs 32-bit code is unknown (a 32-bit test program could" \
+                  "not be started here): 32-bit Wine is installed in case it does" >&2 ;;
+  esac
+fi
 echo "installing: ${missing[*]}" >&2
 if [[ " ${missing[*]}" == *":i386"* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
   $sudo dpkg --add-architecture i386

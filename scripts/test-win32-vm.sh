@@ -20,7 +20,9 @@
 # ${XDG_CACHE_HOME:-~/.cache}/quarble/win32-vm). QUARBLE_VM_STAGES picks
 # stages (default "tests program"); QUARBLE_VM_RESULTS the results' folder.
 set -euo pipefail
+# shellcheck source=env.sh
 source "$(dirname "$0")/env.sh"
+quarble_answer_help "$0" "${1:-}"
 vm="$QUARBLE_ROOT/scripts/vm"
 cache="${QUARBLE_VM_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quarble/win32-vm}"
 results="${QUARBLE_VM_RESULTS:-$QUARBLE_BUILD/win32/vm}"
@@ -38,6 +40,7 @@ fi
 job=""
 qemu_pid=""
 builder=""
+# shellcheck disable=SC2317  # run by quarble_finish through QUARBLE_EXIT_HOOK
 cleanup() {
   if [ -n "$qemu_pid" ]; then
     kill "$qemu_pid" 2>/dev/null || true
@@ -45,7 +48,9 @@ cleanup() {
     qemu_pid=""
   fi
   if [ -n "$builder" ]; then
-    kill $(quarble_process_tree "$builder") 2>/dev/null || true
+    local tree
+    mapfile -t tree < <(quarble_process_tree "$builder")
+    kill "${tree[@]}" 2>/dev/null || true
     wait "$builder" 2>/dev/null || true
     builder=""
   fi
@@ -221,8 +226,11 @@ if [[ " $stages " == *" program "* ]] && [ "$status" -ne 4 ]; then
     out="$results/program"
     if [ -f "$out/screen.xwd" ] && [ -f "$out/program.geometry" ]; then
       # The window's part of the screen.
-      eval "$(sed -n 's/^\(X\|Y\|WIDTH\|HEIGHT\)=\([0-9]*\)$/win_\1=\2/p' "$out/program.geometry")"
-      convert "xwd:$out/screen.xwd" -crop "${win_WIDTH}x${win_HEIGHT}+${win_X}+${win_Y}" +repage \
+      x=$(sed -n 's/^X=\([0-9]*\)$/\1/p' "$out/program.geometry")
+      y=$(sed -n 's/^Y=\([0-9]*\)$/\1/p' "$out/program.geometry")
+      width=$(sed -n 's/^WIDTH=\([0-9]*\)$/\1/p' "$out/program.geometry")
+      height=$(sed -n 's/^HEIGHT=\([0-9]*\)$/\1/p' "$out/program.geometry")
+      convert "xwd:$out/screen.xwd" -crop "${width}x${height}+${x}+${y}" +repage \
         "$out/screenshot.png" 2>/dev/null || true
       rm -f "$out/screen.xwd"
       if [ -f "$out/screenshot.png" ]; then

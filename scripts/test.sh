@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # test.sh [--native] [ctest arguments]
-# Installs what is missing, builds the programs, and runs every test on a
-# private X display: the native tests first (seconds), then the native
+# Installs what is missing, checks the scripts (lint: shellcheck on every
+# shell script, pyflakes on every Python file; any finding stops the run
+# there, before anything is built), builds the programs, and runs every
+# test on a private X display: the native tests first (seconds), then the native
 # programs and GoogleTest programs again under AddressSanitizer and
 # UndefinedBehaviorSanitizer (minutes), then the Windows programs' under
 # Wine. Where this kernel runs 32-bit code: the 32-bit
@@ -14,7 +16,9 @@
 # tests, and only what they need installed (no cross compilers, no Wine, no
 # emulator, no sanitizer stage).
 set -euo pipefail
+# shellcheck source=env.sh
 source "$(dirname "$0")/env.sh"
+quarble_answer_help "$0" "${1:-}"
 
 native_only=""
 if [ "${1:-}" = --native ]; then
@@ -27,6 +31,8 @@ if [ -n "$native_only" ]; then
 else
   "$QUARBLE_ROOT/scripts/setup.sh"
 fi
+echo "lint" >&2
+quarble_lint || exit 1
 quarble_pick_arch
 echo "building the native program" >&2
 quarble_build_native ON
@@ -40,9 +46,9 @@ fi
 echo "building the 32-bit program and its tests" >&2
 quarble_build win32 ON
 if [ "$QUARBLE_ARCH" = win64 ]; then
+  if quarble_runs_win32; then why="QUARBLE_ARCH=win64"; else why=$(quarble_why_no_win32); fi
   echo "tests run the 64-bit build under 64-bit Wine here, and the 32-bit build's" \
-       "in an emulated i686 machine ($(quarble_runs_win32 && echo "QUARBLE_ARCH=win64" ||
-       quarble_why_no_win32))" >&2
+       "in an emulated i686 machine ($why)" >&2
 fi
 echo "building the 64-bit program and its tests" >&2
 quarble_build win64 ON
@@ -71,7 +77,7 @@ echo "native tests" >&2
 stage_start
 cd "$QUARBLE_BUILD/linux"
 quarble_run_child ctest --output-on-failure -j 2 --no-tests=ignore "$@" || status=$?
-quarble_stop_wine
+quarble_stop_servers
 
 # The native programs and the GoogleTest programs again, built with
 # AddressSanitizer and UndefinedBehaviorSanitizer (build/linux-sanitize).
@@ -87,7 +93,7 @@ sanitize_tests() {
   cd "$QUARBLE_BUILD/linux-sanitize"
   quarble_run_child ctest --output-on-failure -j 2 --no-tests=ignore \
     -E '^(e2e|scripts|package|bench|fault_gl)[.]' "$@" || rc=$?
-  quarble_stop_wine
+  quarble_stop_servers
   unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
   [ "$rc" = 0 ] || status=$rc
 }
@@ -107,7 +113,7 @@ windows_tests() {
   stage_start "$arch" || { status=1; return 0; }
   cd "$QUARBLE_RUN_BUILD"
   quarble_run_child ctest --output-on-failure -j 2 "$@" || rc=$?
-  quarble_stop_wine
+  quarble_stop_servers
   if [ "$rc" != 0 ] && [ -s Testing/Temporary/LastTestsFailed.log ]; then
     failed_first=$(cut -d: -f2 Testing/Temporary/LastTestsFailed.log | tr '\n' ' ')
     echo "the $bits-bit tests that failed, once more on a fresh display and Wine server:" \
@@ -115,7 +121,7 @@ windows_tests() {
     rc=0
     stage_start "$arch" || { status=1; return 0; }
     quarble_run_child ctest --output-on-failure -j 2 --rerun-failed || rc=$?
-    quarble_stop_wine
+    quarble_stop_servers
     local name
     for name in $failed_first; do
       if ! cut -d: -f2 Testing/Temporary/LastTestsFailed.log 2>/dev/null | grep -qxF -- "$name" ||

@@ -3,18 +3,14 @@
 # runs it directly under Wine on a private display (quicker than the whole
 # suite while working on one area). QUARBLE_BUILD chooses the build folder.
 set -euo pipefail
+# shellcheck source=../env.sh
 source "$(dirname "$0")/../env.sh"
+quarble_answer_help "$0" "${1:-}"
 target=$1
 shift
 quarble_pick_arch
 dir="$QUARBLE_BUILD/$QUARBLE_ARCH"
-if [ ! -f "$dir/CMakeCache.txt" ]; then
-  cmake -S "$QUARBLE_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$(quarble_toolchain "$QUARBLE_ARCH")" -DQUARBLE_TESTS=ON >/dev/null
-else
-  cmake "$dir" -DQUARBLE_TESTS=ON >/dev/null
-fi
-cmake --build "$dir" -j "$(nproc)" --target "$target" -- --no-print-directory | sed '/^\[/d'
+quarble_build "$QUARBLE_ARCH" ON --target "$target"
 quarble_trap_exit
 quarble_private_display
 quarble_start_wine

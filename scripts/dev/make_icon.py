@@ -1,5 +1,7 @@
-#!/usr/bin/env python3
-"""Draws res/quarble.ico: 32x32, 16 colours with a transparency mask, and
+#!/usr/bin/python3
+"""make_icon.py [OUT.ico | --png [FOLDER]]
+
+Draws res/quarble.ico: 32x32, 16 colours with a transparency mask, and
 with --png the same picture as PNG files of the desktop's icon sizes
 (res/icons/quarble-SIZE.png), their edges smoothed.
 
@@ -94,6 +96,9 @@ def rgba_bytes(pixels):
 
 
 def main():
+    if sys.argv[1:2] in (["-h"], ["--help"]):
+        print(__doc__.strip())
+        return
     if len(sys.argv) > 1 and sys.argv[1] == "--png":
         folder = sys.argv[2] if len(sys.argv) > 2 else "res/icons"
         os.makedirs(folder, exist_ok=True)

@@ -28,7 +28,9 @@
 # in-process figures are the precise ones. OVERHEAD_RUN_LIMIT caps one run
 # (seconds, default 900).
 set -uo pipefail
+# shellcheck source=../env.sh
 source "$(dirname "$0")/../env.sh"
+quarble_answer_help "$0" "${1:-}"
 
 ab_runs=${OVERHEAD_AB:-3}
 step_runs=${OVERHEAD_STEPS:-1}
@@ -43,20 +45,23 @@ for setting in "OVERHEAD_AB=$ab_runs" "OVERHEAD_STEPS=$step_runs" "OVERHEAD_RUNS
   esac
 done
 [ "$run_limit" -gt 0 ] || { echo "OVERHEAD_RUN_LIMIT must be positive" >&2; exit 2; }
-[ "$step_frames" -ge 1 ] && [ "$step_frames" -le 200 ] ||
-  { echo "OVERHEAD_STEP_FRAMES must be 1 to 200" >&2; exit 2; }
+if [ "$step_frames" -lt 1 ] || [ "$step_frames" -gt 200 ]; then
+  echo "OVERHEAD_STEP_FRAMES must be 1 to 200" >&2
+  exit 2
+fi
 
 "$QUARBLE_ROOT/scripts/setup.sh"
 quarble_pick_arch
 echo "building" >&2
 quarble_build_program
-quarble_build_native
+quarble_build_native keep
 wine_bare="$QUARBLE_RUN_BUILD/bare_loop/quarble_bare.exe"
 native_bare="$QUARBLE_BUILD/linux/bare_loop/quarble_bare"
 program="$QUARBLE_RUN_BUILD/quarble.exe"
 
 work=$(mktemp -d)
 running=""
+# shellcheck disable=SC2016  # expanded when the hook runs, at the exit
 QUARBLE_EXIT_HOOK='[ -n "$running" ] && kill "$running" 2>/dev/null; rm -rf "$work"'
 quarble_trap_exit
 quarble_private_display
@@ -154,6 +159,7 @@ done
 
 # Wine gives a top-level window an X child that is exactly its client area;
 # it may come a moment after the window.
+# shellcheck disable=SC2317  # used by run_program, itself called as "run_$who"
 client_size_of() {
   local size=""
   for _ in $(seq 1 20); do
@@ -166,6 +172,7 @@ client_size_of() {
 }
 
 # wait_for_window CLASS PID: prints the window id once it is visible.
+# shellcheck disable=SC2317  # used by run_program, itself called as "run_$who"
 wait_for_window() {
   local window=""
   for _ in $(seq 1 600); do
@@ -178,6 +185,7 @@ wait_for_window() {
 }
 
 # One separate bare run; its three figures go to $work/bare-HEAP-N.result.
+# shellcheck disable=SC2317  # called as "run_$who"
 run_bare() {
   local out="$work/bare-$1-$2.txt"
   bare "$1" wine "$out"
@@ -188,6 +196,7 @@ run_bare() {
 
 # One program run: waits for its last result line, then ends it with Esc;
 # its three figures go to $work/program-HEAP-N.result.
+# shellcheck disable=SC2317  # called as "run_$who"
 run_program() {
   local out="$work/program-$1-$2.txt" pid window
   with_heap "$1" "$QUARBLE_WINE" "$program" -q -B </dev/null >"$out" 2>/dev/null &

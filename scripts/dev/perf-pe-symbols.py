@@ -729,7 +729,8 @@ def report(p, out, top, inclusive, focus, title):
 
 
 def parse_arguments(argv):
-    parser = argparse.ArgumentParser(prog="perf-pe-symbols.py", add_help=False)
+    parser = argparse.ArgumentParser(prog="perf-pe-symbols.py", description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--maps", action="append", default=[])
     parser.add_argument("--tables")
     parser.add_argument("--exe", action="append", default=[])

@@ -50,7 +50,9 @@
 # inclusive cannot be read here; their self time and the Unix side's
 # inclusive figures can (which GL call, SwapBuffers, the message calls).
 set -euo pipefail
+# shellcheck source=../env.sh
 source "$(dirname "$0")/../env.sh"
+quarble_answer_help "$0" "${1:-}"
 
 usage_error() {
   echo "perf-wine.sh: $1" >&2
@@ -113,14 +115,15 @@ fi
 
 work=$(mktemp -d)
 started=""   # the Wine process started here
+# shellcheck disable=SC2016  # expanded when the hook runs, at the exit
 QUARBLE_EXIT_HOOK='stop_program; rm -rf "$work"'
 stop_program() {
   [ -n "$started" ] || return 0
   local pids
-  pids=$(quarble_process_tree "$started")
-  kill $pids 2>/dev/null || true
+  mapfile -t pids < <(quarble_process_tree "$started")
+  kill "${pids[@]}" 2>/dev/null || true
   for _ in $(seq 1 30); do kill -0 "$started" 2>/dev/null || break; sleep 0.1; done
-  kill -9 $pids 2>/dev/null || true
+  kill -9 "${pids[@]}" 2>/dev/null || true
   wait "$started" 2>/dev/null || true
   started=""
 }
@@ -172,7 +175,8 @@ for _ in $(seq 1 $((warmup * 5))); do
 done
 
 cp "/proc/$pid/maps" "$work/maps-start.txt"
-threads=$(ls "/proc/$pid/task" | wc -l)
+tasks=("/proc/$pid/task"/*)
+threads=${#tasks[@]}
 if [ -n "$main_only" ]; then target=(-t "$pid"); else target=(-p "$pid"); fi
 case "$call_graph" in
   fp) chains=(-g) ;;

@@ -36,6 +36,9 @@ def spread(expected, drawn):
 
 
 def main():
+    if sys.argv[1:2] in (["-h"], ["--help"]):
+        print(__doc__.strip())
+        return
     if len(sys.argv) < 3:
         sys.exit(__doc__)
     expected_dir = sys.argv[1]

@@ -32,7 +32,9 @@
 #            under 32-bit Wine where this kernel runs it, and the bare loop
 #            beside them (default 3 rounds)
 set -euo pipefail
+# shellcheck source=../env.sh
 source "$(dirname "$0")/../env.sh"
+quarble_answer_help "$0" "${1:-}"
 
 set_name=${1:-}
 case "$set_name" in
@@ -133,6 +135,7 @@ twice() {
     quarble_wait_quiet
     local text window="" block start before waited rc=0
     text=$(mktemp)
+    # shellcheck disable=SC2016  # expanded when the hook runs, at the exit
     QUARBLE_EXIT_HOOK='rm -f "$text" "$text".[12] "$text".err'
     start=$(date -u +%Y-%m-%dT%H:%M:%SZ)
     before=$(quarble_load_now)
@@ -141,7 +144,7 @@ twice() {
     for block in 1 2; do
       waited=0
       until [ "$(grep -c 'SphereMap DL' "$text")" -ge "$block" ]; do
-        kill -0 "$QUARBLE_CHILD" 2>/dev/null && [ "$waited" -lt 1200 ] || break 2
+        if ! kill -0 "$QUARBLE_CHILD" 2>/dev/null || [ "$waited" -ge 1200 ]; then break 2; fi
         sleep 0.5
         waited=$((waited + 1))
       done
@@ -170,7 +173,7 @@ twice() {
 
 "$QUARBLE_ROOT/scripts/setup.sh"
 quarble_pick_arch
-quarble_build_native >/dev/null
+quarble_build_native keep >/dev/null
 quarble_build_program >/dev/null
 if [ "$set_name" = builds ] || [ "$set_name" = gls ]; then
   quarble_build win64 "$(sed -n 's/^QUARBLE_TESTS:BOOL=//p' "$QUARBLE_BUILD/win64/CMakeCache.txt" 2>/dev/null || echo OFF)" >/dev/null

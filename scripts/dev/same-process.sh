@@ -9,6 +9,7 @@
 # sphere_map) with program keys to press after it (":KEYS"). Before each run
 # it prints the load average; the heap is pinned as for run.sh.
 set -euo pipefail
+# shellcheck source=../env.sh
 source "$(dirname "$0")/../env.sh"
 
 native=""
@@ -31,7 +32,7 @@ fi
 quarble_pick_arch
 echo "building" >&2
 if [ -n "$native" ]; then
-  quarble_build_native
+  quarble_build_native keep
   bare=("$QUARBLE_BUILD/linux/bare_loop/quarble_bare")
 else
   quarble_build_program

@@ -5,7 +5,9 @@
 # ('W') and checker-textured spheres ('T'). Pictures go to docs/ unless a
 # folder is given.
 set -euo pipefail
+# shellcheck source=../env.sh
 source "$(dirname "$0")/../env.sh"
+quarble_answer_help "$0" "${1:-}"
 
 shots="${1:-$QUARBLE_ROOT/docs}"
 mkdir -p "$shots"
@@ -16,6 +18,7 @@ quarble_build_program
 exe="$QUARBLE_RUN_BUILD/quarble.exe"
 
 pid=""
+# shellcheck disable=SC2016  # expanded when the hook runs, at the exit
 QUARBLE_EXIT_HOOK='[ -n "$pid" ] && kill "$pid" 2>/dev/null'
 quarble_trap_exit
 quarble_private_display

@@ -166,6 +166,9 @@ def main(argv):
     args = list(argv)
     while args:
         arg = args.pop(0)
+        if arg in ("-h", "--help"):
+            print(__doc__.strip())
+            return 0
         if arg in ("--field", "--boundary", "--windows-regions"):
             if not args:
                 usage("%s needs a value" % arg)

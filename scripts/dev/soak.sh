@@ -23,6 +23,7 @@
 # would stop the animation). A program that stops answering its window or
 # using CPU time is a hang: the soak fails and says so, with the seed.
 set -euo pipefail
+# shellcheck source=../env.sh
 source "$(dirname "$0")/../env.sh"
 
 usage() {
@@ -65,6 +66,7 @@ quarble_build "$QUARBLE_ARCH" ON
 
 Q_EXE="$QUARBLE_RUN_BUILD/quarble.exe"
 Q_POKE="$QUARBLE_RUN_BUILD/tests/e2e_poke.exe"
+# shellcheck source=../../tests/e2e/lib.sh
 source "$QUARBLE_ROOT/tests/e2e/lib.sh"
 # After lib.sh, whose own EXIT trap this replaces: ending the program, the
 # Wine server and the display on every way out, Ctrl-C included.
@@ -97,7 +99,7 @@ results_in_output() {
 }
 
 memory() {
-  q_memory 2>&1 || true
+  q_memory "" 2>&1 || true
 }
 
 # Prints the memory line once a minute; called between steps and while a
@@ -182,8 +184,10 @@ done
 if [ "$hangs" = 0 ]; then end_memory=$(memory); else end_memory="(see at the hang)"; fi
 benchmarks=$((finished_earlier + $(results_in_output)))
 renderer=$(tr -d '\r' <"$Q_OUT" | sed -n 's/^# renderer: \([^|]*\) |.*/\1/p' | tail -n 1)
-[ "$hangs" = 0 ] && q_key Escape || true
-[ "$hangs" = 0 ] && q_wait_exit
+if [ "$hangs" = 0 ]; then
+  q_key Escape || true
+  q_wait_exit
+fi
 echo "soak: ${duration} s, driver $driver${renderer:+ ($renderer)}, seed $seed, crashes: $crashes," \
      "hangs: $hangs, benchmarks finished: $benchmarks"
 echo "start: $start_memory"

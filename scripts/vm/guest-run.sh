@@ -7,6 +7,7 @@
 #   program - quarble.exe -q -b --validate: the picture check, its window, the benchmark's caption, the
 #             screen, Esc, the exit code and standard output to /job/out.
 set -uo pipefail
+# shellcheck source=guest-common.sh
 source /job/guest-common.sh
 stage=$1
 limit=$(cat /job/limit)   # seconds for one program
@@ -29,7 +30,8 @@ run_tests() {
   for name in test_interactive test_render test_geometry test_shell test_vertex_array_range; do
     [ -f "/tmp/q/tests/$name.exe" ] && names+=("$name")
   done
-  for name in $(cd /tmp/q/tests && ls *.exe | sed 's/\.exe$//'); do
+  for name in /tmp/q/tests/*.exe; do
+    name=$(basename "$name" .exe)
     case " ${names[*]} " in *" $name "*) ;; *) [ "$name" = e2e_poke ] || names+=("$name") ;; esac
   done
   run_one() {

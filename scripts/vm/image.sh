@@ -26,7 +26,8 @@ mirror=http://deb.debian.org/debian
 # Runs on the host with the unpacked tree as $1.
 customize() {
   local root=$1 kver modules=()
-  kver=$(basename "$(ls -d "$root"/lib/modules/* | head -n 1)")
+  local kernels=("$root"/lib/modules/*)
+  kver=$(basename "${kernels[0]}")
   cp "$root/boot/vmlinuz-$kver" "$out/vmlinuz"
 
   # The initrd: busybox, the modules the root needs and the 9p share's, and
@@ -44,8 +45,9 @@ customize() {
   for m in $want; do
     f=$(modinfo -b "$root" -k "$kver" -n "$m" 2>/dev/null || true)
     case "$f" in /*) ;; *) continue ;; esac   # built into the kernel
-    for dep in "${f#$root/lib/modules/$kver/}" \
-               $(grep "^${f#$root/lib/modules/$kver/}:" "$root/lib/modules/$kver/modules.dep" | cut -d: -f2); do
+    local rel=${f#"$root/lib/modules/$kver/"}
+    # shellcheck disable=SC2046  # modules.dep lists a module's needs separated by spaces
+    for dep in "$rel" $(grep "^$rel:" "$root/lib/modules/$kver/modules.dep" | cut -d: -f2); do
       modules+=("$dep")
     done
   done
@@ -70,7 +72,7 @@ customize() {
   { head -c 64 "$dll"; printf 'Wine builtin DLL'; head -c 16 /dev/zero; tail -c +97 "$dll"; } >"$to"
   # Not needed in the guest: the modules (the initrd has its own), the
   # documentation and translations.
-  rm -rf "$root"/lib/modules "$root"/boot/* "$root"/usr/share/{doc,man,info,locale}
+  rm -rf "${root:?}"/lib/modules "${root:?}"/boot/* "${root:?}"/usr/share/{doc,man,info,locale}
   install -m 755 "$here/guest-init" "$root/sbin/quarble-init"
 
   # The root filesystem, with room for the Wine prefix and the jobs' files.

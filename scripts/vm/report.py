@@ -128,6 +128,12 @@ def report_program(folder):
 
 
 def main():
+    if sys.argv[1:2] in (["-h"], ["--help"]):
+        print(__doc__.strip())
+        return 0
+    if len(sys.argv) != 3 or sys.argv[1] not in ("tests", "program"):
+        sys.stderr.write("usage: report.py tests|program DIR\n")
+        return 2
     stage, folder = sys.argv[1], sys.argv[2]
     good = report_tests(folder) if stage == "tests" else report_program(folder)
     return 0 if good else 1

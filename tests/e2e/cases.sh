@@ -5,6 +5,7 @@ set -uo pipefail
 Q_EXE=$1
 Q_POKE=$2
 case_name=$3
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 
 TITLE="Dravik's Quarble Application"
@@ -69,8 +70,8 @@ case_start_caption() {
 
 case_small_window() {
   q_start -q
-  local left top outerW outerH clientW clientH iconic
-  read -r left top outerW outerH clientW clientH iconic <<<"$(q_poke place)"
+  local clientW clientH
+  read -r _ _ _ _ clientW clientH _ <<<"$(q_poke place)"
   [ "$clientW" = 256 ] || q_fail "small client width $clientW"
   q_type Q
   q_poll 5 place_is "50 50 400 300" || q_fail "after Q: $(q_poke place)"
@@ -298,11 +299,11 @@ case_informational_switches() {
     [ ! -s "$Q_TMP/err" ] || q_fail "'$args': stderr: $(cat "$Q_TMP/err")"
     case "$expect" in
       help)
-        sed -n 1p "$Q_TMP/out" | grep -qx 'usage: quarble \[-b\] \[-B\] \[-q\] \[--validate\]' &&
-          grep -q -- '^  --version ' "$Q_TMP/out" && grep -q -- '^  -B ' "$Q_TMP/out" ||
+        { sed -n 1p "$Q_TMP/out" | grep -qx 'usage: quarble \[-b\] \[-B\] \[-q\] \[--validate\]' &&
+          grep -q -- '^  --version ' "$Q_TMP/out" && grep -q -- '^  -B ' "$Q_TMP/out"; } ||
           q_fail "'$args': $(cat "$Q_TMP/out")" ;;
       version)
-        [ "$(grep -c . "$Q_TMP/out")" -eq 1 ] && grep -Eqx "$pattern" "$Q_TMP/out" ||
+        { [ "$(grep -c . "$Q_TMP/out")" -eq 1 ] && grep -Eqx "$pattern" "$Q_TMP/out"; } ||
           q_fail "'$args': $(cat "$Q_TMP/out")" ;;
     esac
   done <<TABLE
@@ -376,8 +377,8 @@ not_window_titled() { ! window_titled "$1"; }
 
 # storm_text N: N random keys from the storm's alphabet, never Esc or 'a'.
 storm_text() {
-  local keys='+-bB RVTWKGuq' high=(é ü ß ñ ø å æ ç) text="" i
-  for i in $(seq 1 "$1"); do
+  local keys='+-bB RVTWKGuq' high=(é ü ß ñ ø å æ ç) text="" _
+  for _ in $(seq 1 "$1"); do
     if [ $((RANDOM % 8)) = 0 ]; then
       text+=${high[$((RANDOM % ${#high[@]}))]}
     else
@@ -402,21 +403,20 @@ storm() {
 # it makes once (texture, vertex arrays, the benchmark's first run).
 case_key_storm() {
   q_start -q
-  local round
-  for round in 1 2 3; do
+  for _ in 1 2 3; do
     storm "$(storm_text 300)"
   done
   local before mid after rss_before rss_mid rss_after
   before=$(q_memory windows) || q_fail "cannot read the program's memory"
   rss_before=$(q_rss)
-  for round in $(seq 1 "${STORM_ROUNDS:-10}"); do
+  for _ in $(seq 1 "${STORM_ROUNDS:-10}"); do
     storm "$(storm_text 300)"
   done
   sleep 1
   mid=$(q_memory windows) || q_fail "cannot read the program's memory"
   rss_mid=$(q_rss)
   local pairs=""
-  for round in $(seq 1 100); do pairs+="+-"; done
+  for _ in $(seq 1 100); do pairs+="+-"; done
   storm "$pairs"
   sleep 1
   after=$(q_memory windows) || q_fail "cannot read the program's memory"
@@ -444,11 +444,11 @@ expect_answering_and_rendering() {
 # allocations instead; this case holds it to answering and rendering.
 case_key_flood() {
   q_start -q
-  local round pairs=""
-  for round in $(seq 1 "${STORM_ROUNDS:-10}"); do
+  local pairs=""
+  for _ in $(seq 1 "${STORM_ROUNDS:-10}"); do
     storm "$(storm_text 300)"
   done
-  for round in $(seq 1 100); do pairs+="+-"; done
+  for _ in $(seq 1 100); do pairs+="+-"; done
   storm "$pairs"
   expect_answering_and_rendering
   quit_with_escape

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # End-to-end helpers: start the real program (under Wine, or the native one)
 # on the test display, drive it with real keystrokes, and look at it only
 # from outside. Needs DISPLAY, WINEPREFIX and QUARBLE_WINE (set up by
@@ -106,9 +107,11 @@ q_running() {
 # q_wait_exit: waits for the program to end; its exit code goes into Q_RC.
 # (Not in a command substitution: only this shell can wait for its child.)
 q_wait_exit() {
+  # shellcheck disable=SC2034  # read by the cases that source this
   Q_RC="still running"
   q_poll 20 q_not_running || return 0
   wait "$Q_PID"
+  # shellcheck disable=SC2034  # read by the cases that source this
   Q_RC=$?
   Q_PID=""
 }
@@ -133,8 +136,8 @@ q_shot() {
 # q_client_box FILE: the client area inside a screenshot, "x y width height".
 # The X window holds the menu bar above the client area.
 q_client_box() {
-  local left top outerW outerH clientW clientH iconic imageW imageH
-  read -r left top outerW outerH clientW clientH iconic <<<"$(q_poke place)"
+  local clientW clientH imageW imageH
+  read -r _ _ _ _ clientW clientH _ <<<"$(q_poke place)"
   read -r imageW imageH <<<"$(identify -format '%w %h' "$1")"
   echo "$(((imageW - clientW) / 2)) $((imageH - clientH)) $clientW $clientH"
 }

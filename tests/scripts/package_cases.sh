@@ -8,6 +8,7 @@
 set -euo pipefail
 case_name=$1
 root=$(cd "$(dirname "$0")/../.." && pwd)
+# shellcheck source=../../scripts/env.sh
 source "$root/scripts/env.sh"
 quarble_pick_arch
 tmp=$(mktemp -d)
@@ -77,7 +78,7 @@ expect_manual() {
     grep -qx "$section" "$tmp/man.txt" || fail "no $section in $1"
   done
   grep -q "quarble $(version)" "$tmp/man.txt" || fail "$1 does not name version $(version)"
-  grep -q -- '--version' "$tmp/man.txt" && grep -q 'MALLOC_TRIM_THRESHOLD_' "$tmp/man.txt" ||
+  { grep -q -- '--version' "$tmp/man.txt" && grep -q 'MALLOC_TRIM_THRESHOLD_' "$tmp/man.txt"; } ||
     fail "$1 lacks a switch or the environment"
 }
 
@@ -108,7 +109,8 @@ case_deb() {
     skip "a quarble package is already installed; this case installs and removes its own"
   fi
   "$root/scripts/package.sh" deb >"$tmp/package.txt" 2>&1 || fail "package.sh deb: $(cat "$tmp/package.txt")"
-  local deb="$QUARBLE_BUILD/packages/quarble_$(version)_amd64.deb"
+  local deb
+  deb="$QUARBLE_BUILD/packages/quarble_$(version)_amd64.deb"
   [ -f "$deb" ] || fail "no $deb: $(cat "$tmp/package.txt")"
 
   lintian --no-tag-display-limit "$deb" >"$tmp/lintian.txt" 2>&1 || true
@@ -174,8 +176,8 @@ case_install() {
       grep -q "PNG image data, $size x $size," || fail "icon ${size}x$size"
     icons=$((icons + 1))
   done
-  grep -qx 'Exec=quarble' "$tmp/usr/share/applications/quarble.desktop" &&
-    grep -qx 'Icon=quarble' "$tmp/usr/share/applications/quarble.desktop" || fail "desktop entry"
+  { grep -qx 'Exec=quarble' "$tmp/usr/share/applications/quarble.desktop" &&
+    grep -qx 'Icon=quarble' "$tmp/usr/share/applications/quarble.desktop"; } || fail "desktop entry"
   if command -v desktop-file-validate >/dev/null; then
     desktop-file-validate "$tmp/usr/share/applications/quarble.desktop" || fail "desktop entry"
   fi
@@ -222,18 +224,28 @@ case_no_apt() {
   local rc=0
   env -u DISPLAY PATH="$tmp/bin" "$root/scripts/run.sh" --native >"$tmp/out" 2>"$tmp/err" || rc=$?
   [ "$rc" -eq 2 ] || fail "run.sh --native: exit $rc: $(cat "$tmp/err")"
-  grep -q 'no apt-get and dpkg' "$tmp/err" && grep -q 'libx11-dev' "$tmp/err" || fail "$(cat "$tmp/err")"
+  { grep -q 'no apt-get and dpkg' "$tmp/err" && grep -q 'libx11-dev' "$tmp/err"; } || fail "$(cat "$tmp/err")"
   if grep -q 'wine\|mingw' "$tmp/err"; then fail "the native run names Windows packages: $(cat "$tmp/err")"; fi
   if grep -q 'building\|private display' "$tmp/err"; then fail "went on: $(cat "$tmp/err")"; fi
   rc=0
   PATH="$tmp/bin" "$root/scripts/setup.sh" >"$tmp/out" 2>"$tmp/err" || rc=$?
-  [ "$rc" -eq 2 ] && grep -q 'wine32:i386' "$tmp/err" || fail "setup.sh: exit $rc: $(cat "$tmp/err")"
+  { [ "$rc" -eq 2 ] && grep -q 'wine64' "$tmp/err"; } || fail "setup.sh: exit $rc: $(cat "$tmp/err")"
+  # 32-bit Wine is named only where this kernel runs 32-bit code, as an
+  # installed 32-bit Wine tells by starting or not.
+  if [ -x /usr/lib/wine/wine ]; then
+    if /usr/lib/wine/wine --version >/dev/null 2>&1; then
+      grep -q 'wine32:i386' "$tmp/err" || fail "setup.sh leaves out 32-bit Wine: $(cat "$tmp/err")"
+    else
+      if grep -q ':i386' "$tmp/err"; then fail "setup.sh names 32-bit packages: $(cat "$tmp/err")"; fi
+      grep -q 'runs no 32-bit code' "$tmp/err" || fail "setup.sh does not say why: $(cat "$tmp/err")"
+    fi
+  fi
 }
 
 # The README's manual build, word for word, on a fresh clone of the
 # committed sources: it configures, builds optimised and runs.
 case_readme_build() {
-  command -v git >/dev/null && git -C "$root" rev-parse HEAD >/dev/null 2>&1 || skip "no git repository to clone"
+  { command -v git >/dev/null && git -C "$root" rev-parse HEAD >/dev/null 2>&1; } || skip "no git repository to clone"
   local commands
   commands=$(grep -o 'cmake -S \. -B build/linux && cmake --build build/linux' "$root/README.md" | head -n 1)
   [ -n "$commands" ] || fail "the README no longer gives the manual build"
@@ -251,7 +263,8 @@ case_readme_build() {
 # runs to a result under Wine.
 case_zip() {
   "$root/scripts/package.sh" zip >"$tmp/package.txt" 2>&1 || fail "package.sh zip: $(cat "$tmp/package.txt")"
-  local name="quarble-$(version win32)-windows"
+  local name
+  name="quarble-$(version win32)-windows"
   local zip="$QUARBLE_BUILD/packages/$name.zip"
   [ -f "$zip" ] || fail "no $zip: $(cat "$tmp/package.txt")"
   python3 -m zipfile -e "$zip" "$tmp/unpacked" || fail "unzip $zip"
@@ -277,6 +290,7 @@ case_zip() {
   # who makes it), and none of the Linux developer's instructions.
   tr -d '\r' <"$top/README.txt" >"$tmp/readme.txt"
   local want
+  # shellcheck disable=SC2016  # the README's own words, backquotes and all
   for want in '## What it is' '`quarble.exe`; there is nothing to install' '## Switches' '| `-B` |' '## Keys' '| `Esc` | exit |' \
       '## Reading a score' 'quarble.exe -B > result.txt' 'SSE2' 'Windows XP or later' 'quarble@example.org'; do
     grep -qF -- "$want" "$tmp/readme.txt" || fail "README.txt lacks: $want"

@@ -21,6 +21,7 @@ fail() {
   exit 1
 }
 
+# shellcheck source=../../scripts/env.sh
 source "$root/scripts/env.sh"
 quarble_pick_arch
 
@@ -183,7 +184,7 @@ WINE
     >"$tmp/out" 2>"$tmp/err" || rc=$?
   [ "$rc" -eq 0 ] || fail "a start that Wine could not make, made again: exit $rc: $(cat "$tmp/err")"
   grep -q "starting the program again (2 of 3)" "$tmp/err" || fail "the second start not said: $(cat "$tmp/err")"
-  grep -q '^caption: ' "$tmp/out" && grep -q '^exit code: 0' "$tmp/out" || fail "$(cat "$tmp/out")"
+  { grep -q '^caption: ' "$tmp/out" && grep -q '^exit code: 0' "$tmp/out"; } || fail "$(cat "$tmp/out")"
   [ "$QUARBLE_ARCH" = win32 ] || return 0
   rc=0
   MALLOC_TOP_PAD_=67108864 headless -q -b >"$tmp/out" 2>"$tmp/err" || rc=$?

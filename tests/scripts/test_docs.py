@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The README and docs/: every relative link and image resolves (the file,
 and the heading a #fragment names in a Markdown file), and the README's key
-table lists the same keys, in the same rows, as the manual page's KEYS."""
+table lists the same keys, in the same rows, as the manual page's KEYS; and
+docs/commands.md lists every setting a script reads from its environment."""
 
 import glob
 import os
@@ -141,6 +142,44 @@ class Keys(unittest.TestCase):
                   '| `X` / `x`, `Y` / `y` | move |\n\n## Next\n')
         self.assertEqual(man_keys(man), [("Esc",), ("+", "-"), ("X", "x", "Y", "y")])
         self.assertEqual(readme_keys(readme), [("Esc",), ("space",), ("X", "x", "Y", "y")])
+
+
+# Variables the scripts hand to one another, never set by a user.
+INTERNAL = {"QUARBLE_CHILD", "QUARBLE_EXIT_HOOK", "QUARBLE_XVFB_PID", "QUARBLE_WINE_STARTED",
+            "QUARBLE_RUN_BUILD", "QUARBLE_ROOT"}
+# A variable read with a fallback: ${NAME:-...}, ${NAME-...}, ${NAME:+...}.
+READ_WITH_DEFAULT = re.compile(r"\$\{((?:QUARBLE|OVERHEAD|SOAK|STORM)_[A-Z0-9_]+|[A-Z][A-Z0-9_]*)"
+                               r":?[-+]")
+
+
+def settings_read(paths):
+    """The settings that shell scripts read with a fallback, by name."""
+    names = set()
+    for path in paths:
+        with open(path, encoding="utf-8") as f:
+            names |= set(READ_WITH_DEFAULT.findall(f.read()))
+    return {name for name in names if re.match(r"(QUARBLE|OVERHEAD|SOAK|STORM)_", name)} - INTERNAL
+
+
+class Settings(unittest.TestCase):
+    def test_every_setting_a_script_reads_is_documented(self):
+        paths = [p for p in glob.glob(os.path.join(ROOT, "scripts", "**", "*"), recursive=True)
+                 if p.endswith(".sh")] + glob.glob(os.path.join(ROOT, "tests", "e2e", "*.sh"))
+        names = settings_read(paths)
+        # The ones a user meets first, so that a broken search finds nothing.
+        self.assertLessEqual({"QUARBLE_ARCH", "QUARBLE_SHOTS", "QUARBLE_BENCH_LIMIT"}, names)
+        with open(os.path.join(ROOT, "docs", "commands.md"), encoding="utf-8") as f:
+            documented = set(re.findall(r"^\| `([A-Z][A-Z0-9_]*)` \|", f.read(), re.M))
+        self.assertEqual(set(), names - documented)
+
+    def test_the_search_finds_reads_with_a_fallback_only(self):
+        page = ('x=${QUARBLE_ONE:-1} y="${OVERHEAD_TWO-2}" z=${QUARBLE_THREE:+3} '
+                '$QUARBLE_PLAIN ${QUARBLE_CHILD:-} ${HOME:-/}')
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "a.sh")
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(page)
+            self.assertEqual({"QUARBLE_ONE", "OVERHEAD_TWO", "QUARBLE_THREE"}, settings_read([path]))
 
 
 if __name__ == "__main__":

@@ -179,7 +179,10 @@ class SavedRuns(unittest.TestCase):
 
 
 def frames_run(figure, median_frame, renderer=FULL_RUN["renderer"], **changes):
-    """A saved short run with a frame record."""
+    """A saved short run with a frame record, from a GL the program named a
+    software one (as FRAMES_RUN's line does)."""
+    changes.setdefault("software", "llvmpipe")
+    changes.setdefault("software_meaning", "the GL draws with this machine's CPU")
     run = full_run(figures={"Quarble Marks (M Tri/Sec)": figure}, renderer=renderer, **changes)
     run["frames"] = {"Quarble Marks (M Tri/Sec)": {
         "frames": 3, "median_ms": 10.0, "median_frame": median_frame, "low1_fps": 50.0,
@@ -269,17 +272,19 @@ class FrameRecord(unittest.TestCase):
         os.unlink(old)
         self.assertEqual(1, done.returncode)
 
-    def test_software_renderers_and_others(self):
-        cases = [("llvmpipe (LLVM 15.0.6, 256 bits)", "llvmpipe"), ("softpipe", "softpipe"),
-                 ("Mesa X11 (swrast)", "swrast"), ("GDI Generic", "GDI Generic"),
-                 ("zink (llvmpipe (LLVM 15))", "llvmpipe"),
-                 ("AMD Radeon RX 6600 (radeonsi, navi23)", None), ("", None), (None, None)]
-        for renderer, name in cases:
-            with self.subTest(renderer):
-                self.assertEqual(name, results.software_renderer(renderer))
-        hardware = [frames_run(10.0, 11.0, renderer="NVIDIA GeForce"),
-                    frames_run(10.1, 11.0, renderer="NVIDIA GeForce")]
+    def test_only_the_programs_word_makes_a_gl_a_software_one(self):
+        # The renderer string alone says nothing here: a run whose program
+        # wrote no software line is not called one, whatever its GL's name.
+        hardware = [frames_run(10.0, 11.0, renderer="NVIDIA GeForce", software=None),
+                    frames_run(10.1, 11.0, renderer="NVIDIA GeForce", software=None)]
         self.assertEqual("", results.software_line(hardware))
+        unsaid = frames_run(10.0, 11.0, software=None)
+        self.assertEqual("llvmpipe (LLVM 15.0.6, 256 bits)", unsaid["renderer"])
+        self.assertEqual("", results.software_line([unsaid]))
+        # What the program said it means is printed as it said it.
+        said = frames_run(10.0, 11.0, software="newpipe", software_meaning="drawn by the CPU")
+        self.assertEqual("software renderer (newpipe): drawn by the CPU",
+                         results.software_line([unsaid, said]))
 
     def test_the_programs_own_software_line_is_kept_and_read_first(self):
         # The program names the software GL itself; its name is what is kept,
@@ -289,6 +294,8 @@ class FrameRecord(unittest.TestCase):
         done = run_script("results.py", "record", stdin=text)
         self.assertEqual(0, done.returncode, done.stderr)
         self.assertEqual("Mesa's new one", json.loads(done.stdout)["software"])
+        self.assertEqual("the GL draws with this machine's CPU",
+                         json.loads(done.stdout)["software_meaning"])
         no_line = "\n".join(line for line in FRAMES_RUN.splitlines()
                             if not line.startswith("# software renderer:"))
         done = run_script("results.py", "record", stdin=no_line + "\n")
