@@ -11,9 +11,9 @@
 set -euo pipefail
 source "$(dirname "$0")/../env.sh"
 
+quarble_answer_help "$0" "${1:-}"
 usage="usage: $0 [fuzz_command_line|fuzz_offscreen_options|fuzz_keys [SECONDS [LIBFUZZER-OPTION...]]]"
 case "${1:-}" in
-  -h | --help) echo "$usage"; exit 0 ;;
   "" | fuzz_command_line | fuzz_offscreen_options | fuzz_keys) ;;
   *) echo "fuzz.sh: no fuzz target '$1'" >&2; echo "$usage" >&2; exit 2 ;;
 esac
