@@ -112,9 +112,11 @@ static int PrintInformation(int what)
 {
     if (what == kOptionsHelp)
         fputs(kOffscreenUsage, stdout);
-    else
-        printf("quarble-offscreen %s (commit %s, %s build)\n", kQuarbleVersion, kQuarbleCommit,
-               kQuarbleBuildType);
+    else {
+        char line[kVersionLineLength];
+        FormatVersionLine("quarble-offscreen", line, (int)sizeof line);
+        puts(line);
+    }
     return fflush(stdout) == 0 ? 0 : kExitFault;
 }
 
