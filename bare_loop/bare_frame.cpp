@@ -28,7 +28,6 @@ static void ColorBytes(PackedRgb rgb, int alpha, GLubyte* bytes, GLfloat* materi
 // The slots, colours and materials never change: worked out once.
 void PrepareRings()
 {
-    demo.fontListsPending = 0;  // no overlay here, so no font lists
     LayoutRings();
     bare.slotCount = demo.sphereCount < kMaxSlots ? demo.sphereCount : kMaxSlots;
     for (int k = 0; k < kRingCount; ++k) {

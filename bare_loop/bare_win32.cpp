@@ -9,13 +9,12 @@
 #include "bare_loop.h"
 #include "bare_usage.h"
 #include "bare_window.h"
+#include "render/gl_setup.h"
 #include "state/demo_state.h"
+#include "state/window_facts.h"
 
 const char kBareClassName[] = "QuarbleBare";
 const char kBareTitle[] = "Quarble bare loop";
-// The program's menu: the same menu bar leaves the same client area.
-const char kMenuName[] = "Quarble";
-const int kSmallClientEdge = 256;
 
 static HWND bareWindow = nullptr;      // the one window
 static HDC bareDc = nullptr;           // its own device context, held for the run
@@ -114,7 +113,8 @@ static int CreateBareWindow(HINSTANCE instance)
     windowClass.lpfnWndProc = BareWndProc;
     windowClass.hInstance = instance;
     windowClass.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));  // IDC_ARROW
-    windowClass.lpszMenuName = kMenuName;
+    // The program's menu: the same menu bar leaves the same client area.
+    windowClass.lpszMenuName = kClassName;
     windowClass.lpszClassName = kBareClassName;
     if (!RegisterClassA(&windowClass))
         return 0;
@@ -126,7 +126,9 @@ static int CreateBareWindow(HINSTANCE instance)
     return bareWindow != nullptr;
 }
 
-// The program's pixel format request, so that colour and depth buffers match.
+// The program's pixel format request, so that colour and depth buffers
+// match, and then the program's GL set-up, as natively, where the window is
+// the program's own: its frame code finds its lists, layout and font here.
 static int CreateContext()
 {
     PIXELFORMATDESCRIPTOR request;
@@ -145,7 +147,10 @@ static int CreateContext()
     bareContext = wglCreateContext(bareDc);
     if (!bareContext)
         return 0;
-    return wglMakeCurrent(bareDc, bareContext);
+    if (!wglMakeCurrent(bareDc, bareContext))
+        return 0;
+    SetUpGl();
+    return 1;
 }
 
 static void Shutdown()

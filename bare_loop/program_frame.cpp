@@ -4,18 +4,15 @@
 #include "bench/frame_advance.h"
 #include "geometry/vertex_array_range.h"
 #include "render/frame.h"
-#include "render/sphere_lists.h"
 #include "state/demo_state.h"
 
-// What the program's window creation does to the state record, on this
-// window and context: the three lists, the current list, the extension check.
+// The window's creation set the GL up as the program's does; what is left
+// is to give the program's frame code this window, context and size.
 void PrepareProgramPath()
 {
     BareAttachProgram();
     demo.clientWidth = bare.clientWidth;
     demo.clientHeight = bare.clientHeight;
-    InitVarExtension();
-    CompileSphereLists();
     BareRestoreContext();
 }
 

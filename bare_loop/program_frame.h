@@ -5,8 +5,8 @@
 
 #include "bare_frame.h"
 
-// What the program's window creation does to the state record, on this
-// window and context: the three lists, the current list, the extension check.
+// Hands this window, context and client size to the program's frame code
+// (the window's creation already set the GL up as the program's does).
 void PrepareProgramPath();
 
 // The settings the long benchmark makes for the phase, held in its measuring

@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "bench/frame_advance.h"
-#include "geometry/vertex_array_range.h"
 #include "input/keyboard.h"
 #include "offscreen/egl_binding.h"
 #include "offscreen/framebuffer.h"
@@ -15,8 +14,7 @@
 #include "offscreen/png_picture.h"
 #include "posix/heap_pin.h"
 #include "render/frame.h"
-#include "render/scene.h"
-#include "render/sphere_lists.h"
+#include "render/gl_setup.h"
 #include "state/build_info.h"
 #include "state/demo_state.h"
 #include "validate/picture_check.h"
@@ -58,14 +56,6 @@ static void StartTimeLimit()
              " (--time-limit)\n", demo.shell.timeLimit);
     signal(SIGALRM, OnTimeLimit);
     alarm((unsigned)demo.shell.timeLimit);
-}
-
-// What the window's creation does in the other programs, once the context is current.
-static void SetUpGl()
-{
-    InitVarExtension();
-    CompileSphereLists();
-    LayoutRings();
 }
 
 // The keys as if typed before the first frame; their status lines are for
@@ -112,9 +102,11 @@ static int PrintInformation(int what)
 {
     if (what == kOptionsHelp)
         fputs(kOffscreenUsage, stdout);
-    else
-        printf("quarble-offscreen %s (commit %s, %s build)\n", kQuarbleVersion, kQuarbleCommit,
-               kQuarbleBuildType);
+    else {
+        char line[kVersionLineLength];
+        FormatVersionLine("quarble-offscreen", line, (int)sizeof line);
+        puts(line);
+    }
     return fflush(stdout) == 0 ? 0 : kExitFault;
 }
 

@@ -7,6 +7,7 @@
 
 #include "input/command_line.h"
 #include "state/demo_state.h"
+#include "state/window_facts.h"
 
 const char kOffscreenUsage[] =
     "usage: quarble-offscreen -b | -B | --frames N | --validate [options]\n"
@@ -154,7 +155,9 @@ int ParseOffscreenOptions(int argc, char** argv, char* message, int size)
         snprintf(message, (size_t)size, "--record-checks goes with --validate");
         return kOptionsError;
     }
-    if (demo.smallWindow && !demo.shell.sizeGiven)
-        demo.shell.width = demo.shell.height = 256;
+    if (!demo.shell.sizeGiven) {
+        demo.shell.width = demo.smallWindow ? kSmallClientEdge : kDefaultClientWidth;
+        demo.shell.height = demo.smallWindow ? kSmallClientEdge : kDefaultClientHeight;
+    }
     return kOptionsRun;
 }

@@ -16,8 +16,8 @@ const int kFrameEndCopy = 1;
 
 struct ShellState {
     // Settings from the command line
-    int width = 952;                 // framebuffer size, pixels: the X11 program's
-    int height = 722;                //   default client size
+    int width = 0;                   // framebuffer size, pixels: --size, else the
+    int height = 0;                  //   programs' default or small client size
     int sizeGiven = 0;               // 1: --size chose width and height
     int device = -1;                 // EGL device index, -1: the surfaceless platform
     int frameLimit = 0;              // frames to draw when no benchmark runs

@@ -1,5 +1,7 @@
 #include "state/build_info.h"
 
+#include <cstdio>
+
 #include "quarble_commit.h"
 #include "quarble_version.h"
 
@@ -12,3 +14,9 @@
 const char kQuarbleVersion[] = QUARBLE_VERSION_TEXT;
 const char kQuarbleCommit[] = QUARBLE_COMMIT;
 const char kQuarbleBuildType[] = QUARBLE_BUILD_TYPE;
+
+void FormatVersionLine(const char* program, char* text, int size)
+{
+    snprintf(text, (size_t)size, "%s %s (commit %s, %s build)", program, kQuarbleVersion,
+             kQuarbleCommit, kQuarbleBuildType);
+}

@@ -1,5 +1,5 @@
 // What a build is: the program's version, the commit it was built from and
-// the build type, for the run header and the native --version.
+// the build type, for the run header and the native programs' --version.
 #ifndef QUARBLE_BUILD_INFO_H
 #define QUARBLE_BUILD_INFO_H
 
@@ -11,5 +11,12 @@ extern const char kQuarbleCommit[];
 
 // The build type the compiler ran with ("Release", "Debug"...), or "unknown".
 extern const char kQuarbleBuildType[];
+
+// Room for the version line with its NUL.
+const int kVersionLineLength = 160;
+
+// The line --version prints, without its newline: "quarble 1.2.0 (commit
+// 1a2b3c4, Release build)" for program "quarble". Cut to fit size.
+void FormatVersionLine(const char* program, char* text, int size);
 
 #endif

@@ -6,11 +6,8 @@
 #include "state/demo_state.h"
 #include "win32/window_proc.h"
 
-const char kClassName[] = "Quarble";
-const char kWindowTitle[] = "Dravik's Quarble Application";
-
-static const int kSmallClientEdge = 256;
-static const int kSmallHalfEdge = 128;
+// The small window's top-left corner is this far up and left of the old centre.
+static const int kSmallHalfEdge = kSmallClientEdge / 2;
 
 static int SmallWindowWidth()
 {
@@ -45,7 +42,9 @@ int CreateMainWindow(HINSTANCE instance, int showCommand)
     int width = CW_USEDEFAULT;
     int height = 0;
     if (demo.smallWindow) {
-        demo.shell.savedRect = {50, 50, 450, 350};
+        demo.shell.savedRect = {kPresetRestoreX, kPresetRestoreY,
+                                kPresetRestoreX + kPresetRestoreWidth,
+                                kPresetRestoreY + kPresetRestoreHeight};
         width = SmallWindowWidth();
         height = SmallWindowHeight();
     }

@@ -4,8 +4,7 @@
 
 #include <windows.h>
 
-extern const char kClassName[];
-extern const char kWindowTitle[];
+#include "state/window_facts.h"
 
 // Registers class "Quarble"; returns the atom, 0 on failure.
 WORD RegisterMainClass(HINSTANCE instance);

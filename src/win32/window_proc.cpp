@@ -6,13 +6,11 @@
 #include <GL/gl.h>
 
 #include "bench/benchmark.h"
-#include "geometry/vertex_array_range.h"
 #include "input/instructions.h"
 #include "input/keyboard.h"
 #include "render/frame.h"
+#include "render/gl_setup.h"
 #include "render/renderer_info.h"
-#include "render/scene.h"
-#include "render/sphere_lists.h"
 #include "resource.h"
 #include "state/demo_state.h"
 #include "win32/about_box.h"
@@ -67,9 +65,7 @@ LRESULT OnCreate(HWND window)
         return FailCreate(window, dc);
     }
     BindContext(dc);
-    InitVarExtension();
-    CompileSphereLists();
-    LayoutRings();
+    SetUpGl();
     ReleaseDC(window, dc);
     return 0;
 }

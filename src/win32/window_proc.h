@@ -6,8 +6,9 @@
 
 LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Chooses the pixel format, creates the context and compiles the sphere
-// lists; returns -1 when the GL could not be set up.
+// Chooses the pixel format, creates the context and sets the GL up (the
+// extension, sphere lists and ring layout); returns -1 when no context
+// could be made.
 LRESULT OnCreate(HWND window);
 
 

@@ -47,9 +47,11 @@ static int PrintInformation(const char* option)
 {
     if (strcmp(option, "--help") == 0)
         fputs(kUsage, stdout);
-    else
-        printf("quarble %s (commit %s, %s build)\n", kQuarbleVersion, kQuarbleCommit,
-               kQuarbleBuildType);
+    else {
+        char line[kVersionLineLength];
+        FormatVersionLine("quarble", line, (int)sizeof line);
+        puts(line);
+    }
     return fflush(stdout) == 0 ? 0 : 1;
 }
 

@@ -8,6 +8,7 @@
 
 #include "state/demo_state.h"
 #include "state/shell.h"
+#include "state/window_facts.h"
 #include "validate/bmp_file.h"
 #include "x11/x11_window.h"
 
@@ -16,8 +17,6 @@ const char kShellVarAllocatorName[] = "glXAllocateMemoryNV";
 
 const char kOverlayFontName[] = "-misc-fixed-bold-r-normal--13-*-*-*-*-*-iso8859-1";
 const char kFallbackFontName[] = "fixed";
-
-static const int kSmallClientEdge = 256;
 
 void ShellSetCaption(const char* text)
 {

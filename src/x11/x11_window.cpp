@@ -12,20 +12,11 @@
 
 #include "bench/benchmark.h"
 #include "bench/frame_advance.h"
-#include "geometry/vertex_array_range.h"
 #include "render/frame.h"
-#include "render/scene.h"
-#include "render/sphere_lists.h"
+#include "render/gl_setup.h"
 #include "state/demo_state.h"
+#include "state/window_facts.h"
 #include "x11/x11_events.h"
-
-const char kWindowTitle[] = "Dravik's Quarble Application";
-
-// The client size the Windows program gets by default on a 1280x1024
-// screen, so that figures from both programs compare without resizing.
-static const int kDefaultClientWidth = 952;
-static const int kDefaultClientHeight = 722;
-static const int kSmallClientEdge = 256;
 
 // Xlib calls this when the display goes away, and ends the program on its
 // return; say why first, and end without running exit handlers that would
@@ -49,11 +40,11 @@ static XVisualInfo* ChooseVisual(Display* display)
 static void ClientSizeToCreate(Display* display, int* width, int* height)
 {
     if (demo.smallWindow) {
-        // Restoring from the small size at start goes to 50,50 and 400x300.
-        demo.shell.savedX = 50;
-        demo.shell.savedY = 50;
-        demo.shell.savedWidth = 400;
-        demo.shell.savedHeight = 300;
+        // Restoring from the small size at start goes to the preset rectangle.
+        demo.shell.savedX = kPresetRestoreX;
+        demo.shell.savedY = kPresetRestoreY;
+        demo.shell.savedWidth = kPresetRestoreWidth;
+        demo.shell.savedHeight = kPresetRestoreHeight;
         *width = kSmallClientEdge;
         *height = kSmallClientEdge;
         return;
@@ -77,7 +68,9 @@ static Window MakeWindow(Display* display, XVisualInfo* visual, int width, int h
                                   visual->depth, InputOutput, visual->visual,
                                   CWColormap | CWBackPixmap | CWBorderPixel | CWEventMask,
                                   &attributes);
-    char className[] = "Quarble";
+    // Xlib takes the names as writable strings.
+    char className[sizeof kClassName];
+    snprintf(className, sizeof className, "%s", kClassName);
     char instanceName[] = "quarble";
     XClassHint hint = {instanceName, className};
     XSetClassHint(display, window, &hint);
@@ -95,14 +88,6 @@ static Window MakeWindow(Display* display, XVisualInfo* visual, int width, int h
     XSetWMProtocols(display, window, &deleteAtom, 1);
     demo.shell.deleteAtom = deleteAtom;
     return window;
-}
-
-// What WM_CREATE does on Windows, once the context is current.
-static void SetUpGl()
-{
-    InitVarExtension();
-    CompileSphereLists();
-    LayoutRings();
 }
 
 static int Fail(Display* display, const char* message)

@@ -2,17 +2,14 @@
 #ifndef QUARBLE_X11_WINDOW_H
 #define QUARBLE_X11_WINDOW_H
 
-extern const char kWindowTitle[];
-
 // The overlay's font, and the one every X server has.
 extern const char kOverlayFontName[];
 extern const char kFallbackFontName[];
 
 // Opens the display (DISPLAY), chooses a double-buffered RGBA visual with a
 // depth buffer, creates the window (the small size when demo.smallWindow is
-// set) and its context, makes it current, sets the GL up as the Win32 shell
-// does on WM_CREATE (extension, sphere lists, ring layout with the font
-// lists), and maps the window when show is non-zero. Returns 1, or 0 after
+// set) and its context, makes it current, sets the GL up (SetUpGl: extension,
+// sphere lists, ring layout with the font lists), and maps the window when show is non-zero. Returns 1, or 0 after
 // one line on standard error when there is no display, no GLX on it, no
 // such visual or no context.
 int CreateMainWindow(int show);
