@@ -11,13 +11,11 @@
 #include <cstdlib>
 
 #include "bench/frame_advance.h"
-#include "geometry/vertex_array_range.h"
 #include "input/keyboard.h"
 #include "offscreen/egl_binding.h"
 #include "offscreen/framebuffer.h"
 #include "render/frame.h"
-#include "render/scene.h"
-#include "render/sphere_lists.h"
+#include "render/gl_setup.h"
 #include "state/demo_state.h"
 #include "state/tick_source.h"
 #include "validate/picture_check.h"
@@ -81,9 +79,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         fprintf(stderr, "fuzz_keys: no GL to fuzz on: %s\n", message);
         exit(1);
     }
-    InitVarExtension();
-    CompileSphereLists();
-    LayoutRings();
+    SetUpGl();
     demo.oneSphere = 1;
     start = new DemoState(demo);
     return 0;
