@@ -209,7 +209,7 @@ void FormatPictureCheckedLine(char* text, int size)
                  " first");
 }
 
-void WriteFrameDistribution(const char* const* names, int count)
+void WriteFrameDistribution(const BenchPhase* phases, int count)
 {
     ShellWriteLine("# frame record: every timed frame on the monotonic clock | 1% low: frames"
                    " per second over the slowest 1 % of frames (at least one frame), their"
@@ -225,7 +225,7 @@ void WriteFrameDistribution(const char* const* names, int count)
             char line[kLineLength];
             snprintf(line, sizeof line,
                      "# frame notes | phase: %s | %d of %d frames on record: no distribution",
-                     names[phase], frames > 0 ? frames : 0, record.frames);
+                     phases[phase].name, frames > 0 ? frames : 0, record.frames);
             ShellWriteLine(line);
             continue;
         }
@@ -233,8 +233,8 @@ void WriteFrameDistribution(const char* const* names, int count)
         FrameDurations(record.stampNs, frames, durations, &backward);
         FrameStats stats;
         ComputeFrameStats(durations, frames, sortedDurations, &stats);
-        WriteSummaryLine(names[phase], record, stats);
-        WriteNotesLine(names[phase], record, stats, backward);
-        WriteFrameTimes(names[phase], durations, frames);
+        WriteSummaryLine(phases[phase].name, record, stats);
+        WriteNotesLine(phases[phase].name, record, stats, backward);
+        WriteFrameTimes(phases[phase].name, durations, frames);
     }
 }
