@@ -4,8 +4,8 @@
 #ifndef QUARBLE_BENCH_PHASES_H
 #define QUARBLE_BENCH_PHASES_H
 
-// The values of benchState. Results read by people and scripts, and the
-// tests, know these numbers: they never change.
+// The values of benchState. Saved records and tests know the numbers
+// themselves, so they stay as they are.
 const int kBenchIdle = 0;              // no benchmark; the frame-rate counter runs
 const int kBenchStart = 1;             // set up the run's first phase
 const int kBenchSettleFirst = 2;
