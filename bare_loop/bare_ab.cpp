@@ -19,10 +19,10 @@ struct PathTimes {
     int frames;
 };
 
-static int TimeFrame(const Phase& phase, int programPath, PathTimes* times)
+static int TimeFrame(int programPath, PathTimes* times)
 {
     if (!programPath && bare.afterProgramFrame)
-        RestoreBareState(phase);
+        RestoreBareState();
     bare.afterProgramFrame = programPath;
     double cpuStart = BareThreadCpuMs();
     double start = BareSeconds();
@@ -42,14 +42,14 @@ int CompareInPhase(const Phase& phase)
     PathTimes bareTimes = {0, 0, 0};
     PathTimes programTimes = {0, 0, 0};
     ConfigureProgramPhase(phase);
-    SetPhaseState(phase);
+    SetPhaseState();
     if (!Settle())
         return 0;
     TakeProgramAnimation();
-    for (int f = 0; f < phase.frames; ++f) {
+    for (int f = 0; f < TimedPhase(phase).frames; ++f) {
         int programFirst = f % 2;
-        if (!TimeFrame(phase, programFirst, programFirst ? &programTimes : &bareTimes) ||
-            !TimeFrame(phase, !programFirst, programFirst ? &bareTimes : &programTimes))
+        if (!TimeFrame(programFirst, programFirst ? &programTimes : &bareTimes) ||
+            !TimeFrame(!programFirst, programFirst ? &bareTimes : &programTimes))
             return 0;
     }
     double bareFps = bareTimes.frames / bareTimes.seconds;
@@ -58,6 +58,6 @@ int CompareInPhase(const Phase& phase)
            phase.name, bareFps, programFps, programFps / bareFps,
            bareTimes.cpuMs / bareTimes.frames, programTimes.cpuMs / programTimes.frames);
     fflush(stdout);
-    demo.benchState = 0;
+    demo.benchState = kBenchIdle;
     return 1;
 }

@@ -36,7 +36,7 @@ static unsigned long long FrameChecksum(int* litPixels)
 int CheckSamePictures(const Phase& phase)
 {
     ConfigureProgramPhase(phase);
-    SetPhaseState(phase);
+    SetPhaseState();
     int same = 0;
     int lit = 0;
     for (int f = 0; f < kCheckFrames; ++f) {
@@ -46,7 +46,7 @@ int CheckSamePictures(const Phase& phase)
         if (!RunProgramFrame())
             return 0;
         unsigned long long programSum = FrameChecksum(&programLit);
-        RestoreBareState(phase);
+        RestoreBareState();
         if (!RunFrame())
             return 0;
         unsigned long long bareSum = FrameChecksum(&bareLit);
@@ -57,6 +57,6 @@ int CheckSamePictures(const Phase& phase)
     printf("check %s identical %d of %d lit_pixels %d\n", phase.name, same, kCheckFrames,
            lit / kCheckFrames);
     fflush(stdout);
-    demo.benchState = 0;
+    demo.benchState = kBenchIdle;
     return 1;
 }

@@ -80,7 +80,7 @@ void LoadProjection()
 }
 
 // Everything a frame does not change, set once when the phase begins.
-void SetPhaseState(const Phase& phase)
+void SetPhaseState()
 {
     LoadProjection();
     glDrawBuffer(GL_BACK);
@@ -94,18 +94,19 @@ void SetPhaseState(const Phase& phase)
     glDisable(GL_FOG);
     // Light positions go in under the identity, as eye coordinates.
     demo.lightKind = 0;
-    demo.lightCount = phase.lightCount;
     ApplyLightCount();
     glShadeModel(GL_SMOOTH);
-    if (phase.sphereMap) {
+    bare.sphereMap = demo.textureMode == 2;
+    if (bare.sphereMap) {
         glEnable(GL_TEXTURE_2D);
-        SetupTexture(2);
+        SetupTexture(demo.textureMode);
     } else {
         glDisable(GL_TEXTURE_2D);
     }
     glDisable(GL_ALPHA_TEST);
     const char* base = (const char*)demo.arrayBase;
-    if (phase.path == kPathArrays) {
+    bare.path = demo.useVertexArrays ? kPathArrays : kPathList;
+    if (bare.path == kPathArrays) {
         glEnableClientState(GL_VERTEX_ARRAY);
         glVertexPointer(3, GL_FLOAT, 12, base);
         glEnableClientState(GL_NORMAL_ARRAY);
@@ -114,7 +115,6 @@ void SetPhaseState(const Phase& phase)
         glDisableClientState(GL_VERTEX_ARRAY);
         glDisableClientState(GL_NORMAL_ARRAY);
     }
-    bare.path = phase.path;
 }
 
 static void SendColor(const GLubyte* bytes, const GLfloat* material)

@@ -3,6 +3,7 @@
 #ifndef QUARBLE_BARE_FRAME_H
 #define QUARBLE_BARE_FRAME_H
 
+#include "state/bench_phases.h"
 #include "state/gl_api.h"
 
 const int kRingCount = 3;
@@ -10,20 +11,24 @@ const int kMaxSlots = 32;
 
 enum SpherePath { kPathList, kPathArrays };
 
+// One of the long benchmark's phases, under the name the bare loop's lines give it.
 struct Phase {
     const char* name;   // key of its result line
-    int path;           // kPathList or kPathArrays
-    int lightCount;     // lights switched on
-    int sphereMap;      // 1: checker texture by sphere-map texgen
-    int frames;         // frames timed
-    int measureState;   // the program's benchmark state while it times this phase
+    int place;          // its place among the long benchmark's phases, 0 first
 };
+
+// The long benchmark's phase, from its table: frames, measuring state, set-up.
+inline const BenchPhase& TimedPhase(const Phase& phase)
+{
+    return PhaseOfRun(kBenchLong, phase.place);
+}
 
 struct BareState {
     int clientWidth = 0;           // client size, pixels
     int clientHeight = 0;
     GLuint sphereList = 0;         // the solid sphere without texture coordinates
     int path = kPathList;          // how the current phase sends a sphere
+    int sphereMap = 0;             // 1: the current phase textures by sphere map
     int slotCount = 0;             // spheres per ring
     GLfloat slotOffset[kRingCount][kMaxSlots][3];  // per ring and slot, eye units
     GLubyte slotColor[kMaxSlots][4];               // glColor4ub bytes per slot
@@ -46,8 +51,10 @@ void PrepareRings();
 // identity on the modelview stack.
 void LoadProjection();
 
-// Everything a frame does not change, set once when the phase begins.
-void SetPhaseState(const Phase& phase);
+// Everything a frame does not change, set once when the phase begins, for
+// the settings the benchmark's set-up of the phase left in the state record
+// (SetUpPhaseSettings).
+void SetPhaseState();
 
 // The program's animation step, with the same float arithmetic.
 void StepAnimation();

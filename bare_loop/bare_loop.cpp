@@ -39,29 +39,34 @@
 #include "program_frame.h"
 #include "state/gl_api.h"
 
+// The long benchmark's phases in its order, under the names of the lines.
 const Phase kPhases[] = {
-    {"display_list", kPathList, 1, 0, 500, 3},
-    {"vertex_arrays", kPathArrays, 1, 0, 500, 13},
-    {"sphere_map", kPathList, 4, 1, 250, 23},
+    {"display_list", 0},
+    {"vertex_arrays", 1},
+    {"sphere_map", 2},
 };
+const int kPhaseCount = (int)(sizeof kPhases / sizeof kPhases[0]);
+static_assert(kPhaseCount == PhaseCountOf(kBenchLong), "a name for each of the long run's phases");
 
 static int RunPhase(const Phase& phase)
 {
-    SetPhaseState(phase);
+    SetUpPhaseSettings(phase);
+    SetPhaseState();
     if (!Settle())
         return 0;
+    int frames = TimedPhase(phase).frames;
     double cpuStart = BareThreadCpuMs();
     double start = BareSeconds();
-    for (int f = 0; f < phase.frames; ++f) {
+    for (int f = 0; f < frames; ++f) {
         if (!RunFrame())
             return 0;
     }
     double seconds = BareSeconds() - start;
     double cpuMs = BareThreadCpuMs() - cpuStart;
-    // 500 frames cannot take no time at these rates; guard the division anyway.
-    double fps = seconds > 0.0 ? phase.frames / seconds : 0.0;
+    // A phase's frames cannot take no time at these rates; guard the division anyway.
+    double fps = seconds > 0.0 ? frames / seconds : 0.0;
     double figure = (double)TrianglesPerSphere() * (kRingCount * bare.slotCount + 1) * fps * 1e-6;
-    printf("%s frames %d ms %.3f fps %.4f mtri %.4f cpu_ms %.1f\n", phase.name, phase.frames,
+    printf("%s frames %d ms %.3f fps %.4f mtri %.4f cpu_ms %.1f\n", phase.name, frames,
            seconds * 1000.0, fps, figure, cpuMs);
     fflush(stdout);
     return 1;
@@ -85,12 +90,13 @@ int RunBareLoop(const char* mode, const char* const* words, int wordCount, int c
     printf("renderer %s\n", renderer ? (const char*)renderer : "unknown");
     fflush(stdout);
     if (ModeIs(mode, "-w")) {
-        SetPhaseState(kPhases[0]);
+        SetUpPhaseSettings(kPhases[0]);
+        SetPhaseState();
         return Settle() ? 0 : 1;
     }
     if (ModeIs(mode, "-vs")) {
         PrepareProgramPath();
-        return CompareConfigurations(words, wordCount, kPhases, 3);
+        return CompareConfigurations(words, wordCount, kPhases, kPhaseCount);
     }
     int (*run)(const Phase&) = RunPhase;
     if (ModeIs(mode, "-check"))

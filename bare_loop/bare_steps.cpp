@@ -85,7 +85,7 @@ struct FrameParts {
 };
 
 // Runs the added step's calls before the spheres; returns the time they took.
-static double StepBeforeDraw(const Phase& phase, int variant)
+static double StepBeforeDraw(int variant)
 {
     double start = BareSeconds();
     switch (variant) {
@@ -99,7 +99,7 @@ static double StepBeforeDraw(const Phase& phase, int variant)
         ApplyLightCount();
         break;
     case kVariantTexture:
-        if (phase.sphereMap) {
+        if (bare.sphereMap) {
             glEnable(GL_TEXTURE_2D);
             SetupTexture(2);
         } else {
@@ -111,10 +111,10 @@ static double StepBeforeDraw(const Phase& phase, int variant)
     return BareSeconds() - start;
 }
 
-static double StepAfterDraw(const Phase& phase, int variant)
+static double StepAfterDraw(int variant)
 {
     double start = BareSeconds();
-    if (variant == kVariantTexture && phase.sphereMap)
+    if (variant == kVariantTexture && bare.sphereMap)
         glDisable(GL_TEXTURE_2D);
     if (variant == kVariantOverlay) {
         float halfWidth = 1.0f;
@@ -128,7 +128,7 @@ static double StepAfterDraw(const Phase& phase, int variant)
 // The bare frame with one of the program's steps added where the program
 // makes it; the program's own frame for the last variant, which cannot be
 // taken apart.
-static int RunVariantFrame(const Phase& phase, int variant, FrameParts* parts)
+static int RunVariantFrame(int variant, FrameParts* parts)
 {
     double start = BareSeconds();
     memset(parts, 0, sizeof *parts);
@@ -140,11 +140,11 @@ static int RunVariantFrame(const Phase& phase, int variant, FrameParts* parts)
     if (!BarePumpMessages())
         return 0;
     StepAnimation();
-    parts->step = StepBeforeDraw(phase, variant);
+    parts->step = StepBeforeDraw(variant);
     double drawStart = BareSeconds();
     DrawSpheresBare(variant == kVariantSphereCalls);
     parts->draw = BareSeconds() - drawStart;
-    parts->step += StepAfterDraw(phase, variant);
+    parts->step += StepAfterDraw(variant);
     double calls = BareSeconds() - start;
     glFinish();
     double swapStart = BareSeconds();
@@ -244,7 +244,7 @@ void SetStepRounds(int rounds)
 int StepsInPhase(const Phase& phase)
 {
     ConfigureProgramPhase(phase);
-    SetPhaseState(phase);
+    SetPhaseState();
     if (!Settle())
         return 0;
     TakeProgramAnimation();
@@ -252,11 +252,11 @@ int StepsInPhase(const Phase& phase)
     for (int round = 0; round < stepRounds; ++round) {
         for (int i = 0; i < kVariantCount; ++i) {
             int v = (round + i) % kVariantCount;
-            RestoreBareState(phase);
+            RestoreBareState();
             double cpuStart = BareThreadCpuMs();
             double start = BareSeconds();
             FrameParts parts;
-            if (!RunVariantFrame(phase, v, &parts))
+            if (!RunVariantFrame(v, &parts))
                 return 0;
             VariantTimes& t = variantTimes[v];
             t.wallMs[t.frames] = (BareSeconds() - start) * 1000.0;
@@ -269,6 +269,6 @@ int StepsInPhase(const Phase& phase)
         }
     }
     PrintSteps(phase);
-    demo.benchState = 0;
+    demo.benchState = kBenchIdle;
     return 1;
 }

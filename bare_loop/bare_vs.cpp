@@ -198,6 +198,6 @@ int CompareConfigurations(const char* const* words, int wordCount, const Phase* 
         }
     }
     PrintResults(configs, count);
-    demo.benchState = 0;
+    demo.benchState = kBenchIdle;
     return 0;
 }

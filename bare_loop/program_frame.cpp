@@ -1,6 +1,7 @@
 #include "program_frame.h"
 
 #include "bare_window.h"
+#include "bench/benchmark.h"
 #include "bench/frame_advance.h"
 #include "geometry/vertex_array_range.h"
 #include "render/frame.h"
@@ -16,24 +17,24 @@ void PrepareProgramPath()
     BareRestoreContext();
 }
 
-// The settings the long benchmark makes for the phase, held in its measuring
-// state with an end that never comes, so each step costs what it costs there.
+// A phase keeps what the ones before it set and it does not name, as the
+// vertex-array phase keeps the first phase's light and texture.
+void SetUpPhaseSettings(const Phase& phase)
+{
+    for (int place = 0; place <= phase.place; ++place)
+        SetUpPhase(PhaseOfRun(kBenchLong, place));
+    BareRestoreContext();
+}
+
+// Held in the measuring state, so that each step costs what it costs there.
 void ConfigureProgramPhase(const Phase& phase)
 {
-    demo.useVertexArrays = phase.path == kPathArrays;
-    SelectArrayBase();
-    if (demo.varSupported)
-        SetVarEnabled(demo.useVertexArrays);
-    demo.currentList = demo.wireframe ? demo.listWire : demo.listPlain;
-    demo.immediateMode = 0;
-    demo.lightCount = phase.lightCount;
-    demo.textureMode = phase.sphereMap ? 2 : 0;
-    demo.benchKind = 3;
-    demo.benchState = phase.measureState;
+    SetUpPhaseSettings(phase);
+    demo.benchKind = kBenchLong;
+    demo.benchState = TimedPhase(phase).measureState;
     demo.benchStartFrame = 0x3FFFFFFF;
-    demo.overlayMode = 0;
+    demo.overlayMode = kOverlayNone;
     demo.statusUntil = 0;
-    BareRestoreContext();
 }
 
 int RunProgramFrame()
@@ -48,12 +49,12 @@ int RunProgramFrame()
 // The program's frame ends with texturing and the client arrays off; the
 // bare loop sets them once per phase, so it takes them back before its next
 // frame.
-void RestoreBareState(const Phase& phase)
+void RestoreBareState()
 {
     BareRestoreContext();
-    if (phase.sphereMap)
+    if (bare.sphereMap)
         glEnable(GL_TEXTURE_2D);
-    if (phase.path == kPathArrays) {
+    if (bare.path == kPathArrays) {
         glEnableClientState(GL_VERTEX_ARRAY);
         glEnableClientState(GL_NORMAL_ARRAY);
     }

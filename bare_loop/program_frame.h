@@ -9,8 +9,12 @@
 // (the window's creation already set the GL up as the program's does).
 void PrepareProgramPath();
 
-// The settings the long benchmark makes for the phase, held in its measuring
-// state with an end that never comes.
+// The settings the long benchmark has made by the time it times the phase,
+// made by its own set-up of each phase up to this one, in order.
+void SetUpPhaseSettings(const Phase& phase);
+
+// Those settings, held in the phase's measuring state with an end that
+// never comes.
 void ConfigureProgramPhase(const Phase& phase);
 
 // One frame by the program's own AdvanceFrame and PaintFrame; 0 once the
@@ -18,7 +22,7 @@ void ConfigureProgramPhase(const Phase& phase);
 int RunProgramFrame();
 
 // Takes back the state the bare loop sets once per phase, after a program frame.
-void RestoreBareState(const Phase& phase);
+void RestoreBareState();
 
 // Puts the bare loop's animation where the program's is.
 void TakeProgramAnimation();

@@ -50,14 +50,15 @@ RunRecord RunToResults(Tick (*msPerFrame)(int state))
 {
     RunRecord record;
     std::string caption = Caption();
-    while (demo.benchState != 98 && record.frames < 10000) {
+    while (demo.benchState != kBenchShowingResults && record.frames < 10000) {
         int before = demo.benchState;
         Frame(msPerFrame(before));
         ++record.frames;
         record.callsInState[before] += 1;
-        if (before == 3 || before == 13 || before == 23) {
+        if (before == kBenchMeasureFirst || before == kBenchMeasureArrays ||
+            before == kBenchMeasureSphereMap) {
             int timed = demo.frameCount - demo.benchStartFrame;
-            int n = before == 23 ? 250 : 500;
+            int n = before == kBenchMeasureSphereMap ? 250 : 500;
             EXPECT_EQ(demo.benchState != before, timed == n)
                 << "state " << before << " after " << timed << " timed frames";
         }
@@ -66,7 +67,7 @@ RunRecord RunToResults(Tick (*msPerFrame)(int state))
             record.captions.push_back(caption);
         }
     }
-    EXPECT_EQ(98, demo.benchState);
+    EXPECT_EQ(kBenchShowingResults, demo.benchState);
     return record;
 }
 
@@ -78,9 +79,9 @@ Tick TenMs(int)
 // Different frame times per phase, so that the three figures differ.
 Tick PhaseFrameMs(int state)
 {
-    if (state >= 21)
+    if (state >= kBenchSetUpSphereMap)
         return 20;
-    if (state >= 11)
+    if (state >= kBenchSetUpArrays)
         return 8;
     return 10;
 }
@@ -99,9 +100,9 @@ TEST_F(BenchmarkTest, ShortRunTimesExactly500FramesAndShowsTheScore)
     demo.immediateMode = 1;
 
     Press('b');
-    EXPECT_EQ(1, demo.benchState);
+    EXPECT_EQ(kBenchStart, demo.benchState);
     Frame(10);
-    EXPECT_EQ(2, demo.benchState);
+    EXPECT_EQ(kBenchSettleFirst, demo.benchState);
     EXPECT_EQ("Counting ...", Caption());
     EXPECT_EQ(0, demo.overlayMode);
     Tick settleStart = FakeClock::now;
@@ -109,26 +110,26 @@ TEST_F(BenchmarkTest, ShortRunTimesExactly500FramesAndShowsTheScore)
 
     FakeClock::now = settleStart + 1000;
     AdvanceFrame();
-    EXPECT_EQ(2, demo.benchState) << "one second is not yet more than one second";
+    EXPECT_EQ(kBenchSettleFirst, demo.benchState) << "one second is not yet more than one second";
     FakeClock::now = settleStart + 1001;
     AdvanceFrame();
-    ASSERT_EQ(3, demo.benchState);
+    ASSERT_EQ(kBenchMeasureFirst, demo.benchState);
     EXPECT_EQ(demo.frameCount, demo.benchStartFrame);
     Tick measureStart = FakeClock::now;
     EXPECT_EQ(measureStart, demo.benchPhaseTick);
 
     for (int i = 1; i < 500; ++i)
         Frame(9);
-    EXPECT_EQ(3, demo.benchState) << "499 frames are not yet 500";
+    EXPECT_EQ(kBenchMeasureFirst, demo.benchState) << "499 frames are not yet 500";
     // 500 frames in 4,921 ms are 101.6 frames/s; at 121,024 triangles a
     // frame that is 12.3 million a second.
     FakeClock::now = measureStart + 4921;
     AdvanceFrame();
-    EXPECT_EQ(98, demo.benchState);
+    EXPECT_EQ(kBenchShowingResults, demo.benchState);
     EXPECT_FLOAT_EQ(500000.0f / 4921, demo.rateFrames);
     EXPECT_STREQ("12.3 Quarble Marks (M Tri/Sec)", demo.resultLines[0]);
     EXPECT_EQ("12.3 Quarble Marks (M Tri/Sec)", Caption());
-    EXPECT_EQ(3, demo.overlayMode);
+    EXPECT_EQ(kOverlayShortResult, demo.overlayMode);
     EXPECT_STREQ("100", demo.resultLines[1]) << "the overlay keeps the last frame-rate sample";
 
     // The short run sets nothing.
@@ -140,16 +141,16 @@ TEST_F(BenchmarkTest, ShortRunTimesExactly500FramesAndShowsTheScore)
     // Resting on the results: nothing moves, no sample is taken.
     for (int i = 0; i < 60; ++i)
         Frame(10);
-    EXPECT_EQ(98, demo.benchState);
+    EXPECT_EQ(kBenchShowingResults, demo.benchState);
     EXPECT_STREQ("100", demo.resultLines[1]);
-    EXPECT_EQ(3, demo.overlayMode);
+    EXPECT_EQ(kOverlayShortResult, demo.overlayMode);
 
     // Space leaves through 99 and the frame-rate counter starts over.
     Press(' ');
-    EXPECT_EQ(99, demo.benchState);
+    EXPECT_EQ(kBenchLeave, demo.benchState);
     EXPECT_EQ(0, demo.overlayMode);
     Frame(10);
-    EXPECT_EQ(0, demo.benchState);
+    EXPECT_EQ(kBenchIdle, demo.benchState);
     EXPECT_EQ(0, demo.frameCount);
     EXPECT_EQ(FakeClock::now, demo.fpsStartTick);
     EXPECT_EQ("12.3 Quarble Marks (M Tri/Sec)", Caption()) << "the caption keeps the score";
@@ -173,7 +174,7 @@ TEST_F(BenchmarkTest, LongRunMeasuresThreeConfigurationsAndLeavesTheLast)
 
     Press('B');
     Frame(10);
-    EXPECT_EQ(2, demo.benchState);
+    EXPECT_EQ(kBenchSettleFirst, demo.benchState);
     EXPECT_EQ(0, demo.useVertexArrays);
     EXPECT_EQ(demo.listPlain, demo.currentList);
     EXPECT_EQ(1, demo.lightCount);
@@ -187,11 +188,11 @@ TEST_F(BenchmarkTest, LongRunMeasuresThreeConfigurationsAndLeavesTheLast)
                                          "6.05 SphereMap DL (TriStrips) 4 Lights"};
     run.captions.insert(run.captions.begin(), "DL TriStrips ...");
     EXPECT_EQ(captions, run.captions);
-    EXPECT_EQ(500, run.callsInState[3]);
-    EXPECT_EQ(1, run.callsInState[11]);
-    EXPECT_EQ(500, run.callsInState[13]);
-    EXPECT_EQ(1, run.callsInState[21]);
-    EXPECT_EQ(250, run.callsInState[23]);
+    EXPECT_EQ(500, run.callsInState[kBenchMeasureFirst]);
+    EXPECT_EQ(1, run.callsInState[kBenchSetUpArrays]);
+    EXPECT_EQ(500, run.callsInState[kBenchMeasureArrays]);
+    EXPECT_EQ(1, run.callsInState[kBenchSetUpSphereMap]);
+    EXPECT_EQ(250, run.callsInState[kBenchMeasureSphereMap]);
 
     // 100, 125 and 50 frames/s at 121,024 triangles a frame.
     EXPECT_EQ(100.0f, demo.rateFrames);
@@ -201,7 +202,7 @@ TEST_F(BenchmarkTest, LongRunMeasuresThreeConfigurationsAndLeavesTheLast)
     EXPECT_STREQ("12.1 Display List (TriStrips)", demo.resultLines[1]);
     EXPECT_STREQ("15.1 Vertex Array (Triangles)", demo.resultLines[2]);
     EXPECT_STREQ("6.05 SphereMap DL (TriStrips) 4 Lights", demo.resultLines[3]);
-    EXPECT_EQ(5, demo.overlayMode);
+    EXPECT_EQ(kOverlayLongResults, demo.overlayMode);
 
     // Nothing is restored: the last configuration stays, and what the run
     // does not name keeps the user's value.
@@ -221,15 +222,15 @@ TEST_F(BenchmarkTest, EachPhaseConfiguresOnItsFirstCall)
     UseFakeClock(kStartTick);
     CreateWindowOfClientSize(200, 120);
     demo.wireframe = 1;
-    demo.benchState = 1;
-    demo.benchKind = 3;
+    demo.benchState = kBenchStart;
+    demo.benchKind = kBenchLong;
     struct { int state; int useVertexArrays; GLuint DemoState::*list; int lights; int texture; } phases[] = {
-        {2, 0, &DemoState::listWire, 1, 0},
-        {12, 1, &DemoState::listWire, 1, 0},
-        {22, 0, &DemoState::listWire, 4, 2},
+        {kBenchSettleFirst, 0, &DemoState::listWire, 1, 0},
+        {kBenchSettleArrays, 1, &DemoState::listWire, 1, 0},
+        {kBenchSettleSphereMap, 0, &DemoState::listWire, 4, 2},
     };
     for (const auto& p : phases) {
-        while (demo.benchState != p.state && demo.benchState != 98)
+        while (demo.benchState != p.state && demo.benchState != kBenchShowingResults)
             Frame(10);
         ASSERT_EQ(p.state, demo.benchState);
         EXPECT_EQ(p.useVertexArrays, demo.useVertexArrays) << p.state;
@@ -254,12 +255,13 @@ TEST_F(BenchmarkTest, SettleEndsOnlyWhenTheTickIsPastOneSecondInSignedTerms)
         {0x7FFFFE00u, 0x7FFFFE01u, true},  // the sum turns negative
     };
     for (const auto& c : cases) {
-        demo.benchKind = 1;
-        demo.benchState = 2;
+        demo.benchKind = kBenchShort;
+        demo.benchState = kBenchSettleFirst;
         demo.benchPhaseTick = c.phaseTick;
         FakeClock::now = c.now;
         AdvanceFrame();
-        EXPECT_EQ(c.ends ? 3 : 2, demo.benchState) << std::hex << c.phaseTick << " " << c.now;
+        EXPECT_EQ(c.ends ? kBenchMeasureFirst : kBenchSettleFirst, demo.benchState)
+            << std::hex << c.phaseTick << " " << c.now;
         EXPECT_EQ(c.ends ? c.now : c.phaseTick, demo.benchPhaseTick);
     }
 }
@@ -269,11 +271,11 @@ TEST_F(BenchmarkTest, MeasurementOfNoMeasurableTimeShowsAFiniteFigure)
     UseFakeClock(kStartTick);
     CreateWindowOfClientSize(200, 120);
     Press('b');
-    while (demo.benchState != 3)
+    while (demo.benchState != kBenchMeasureFirst)
         Frame(10);
     for (int i = 0; i < 500; ++i)
         AdvanceFrame();
-    ASSERT_EQ(98, demo.benchState);
+    ASSERT_EQ(kBenchShowingResults, demo.benchState);
     EXPECT_TRUE(std::isfinite(demo.rateFrames));
     EXPECT_EQ(500000.0f, demo.rateFrames) << "counted as one millisecond";
     EXPECT_STREQ("6.05e+04 Quarble Marks (M Tri/Sec)", demo.resultLines[0]);
@@ -289,17 +291,17 @@ TEST_F(BenchmarkTest, SpaceDuringAMeasurementAbortsWithoutAScore)
     UseFakeClock(kStartTick);
     CreateWindowOfClientSize(200, 120);
     Press('B');
-    while (demo.benchState != 13)
+    while (demo.benchState != kBenchMeasureArrays)
         Frame(10);
     for (int i = 0; i < 100; ++i)
         Frame(10);
-    ASSERT_EQ(13, demo.benchState);
+    ASSERT_EQ(kBenchMeasureArrays, demo.benchState);
     std::string line1 = demo.resultLines[1];
 
     Press(' ');
-    EXPECT_EQ(99, demo.benchState);
+    EXPECT_EQ(kBenchLeave, demo.benchState);
     Frame(10);
-    EXPECT_EQ(0, demo.benchState);
+    EXPECT_EQ(kBenchIdle, demo.benchState);
     EXPECT_EQ(0, demo.frameCount);
     EXPECT_EQ(FakeClock::now, demo.fpsStartTick);
     EXPECT_EQ("VA Triangles ...", Caption()) << "the interrupted phase's caption stays";
@@ -314,20 +316,20 @@ TEST_F(BenchmarkTest, BPressedDuringARunStartsOverFromStateOne)
     UseFakeClock(kStartTick);
     CreateWindowOfClientSize(200, 120);
     Press('B');
-    while (demo.benchState != 13)
+    while (demo.benchState != kBenchMeasureArrays)
         Frame(10);
     Press('b');
-    EXPECT_EQ(1, demo.benchState);
+    EXPECT_EQ(kBenchStart, demo.benchState);
     Frame(10);
-    EXPECT_EQ(2, demo.benchState);
+    EXPECT_EQ(kBenchSettleFirst, demo.benchState);
     EXPECT_EQ("Counting ...", Caption());
     EXPECT_EQ(FakeClock::now, demo.benchPhaseTick);
     EXPECT_EQ(1, demo.useVertexArrays) << "a short run changes no setting";
 
     Press('B');
     RunRecord run = RunToResults(TenMs);
-    EXPECT_EQ(5, demo.overlayMode);
-    EXPECT_EQ(1, run.callsInState[1]);
+    EXPECT_EQ(kOverlayLongResults, demo.overlayMode);
+    EXPECT_EQ(1, run.callsInState[kBenchStart]);
 }
 
 TEST_F(BenchmarkTest, ABenchmarkAdvancesOnlyWhileAnimating)
@@ -345,10 +347,11 @@ TEST_F(BenchmarkTest, ABenchmarkAdvancesOnlyWhileAnimating)
         EXPECT_EQ(0, RunMainLoopWithEscapeAfter(300));
         if (animate) {
             EXPECT_GT(demo.frameCount, 0);
-            EXPECT_EQ(2, demo.benchState) << "started, settling on a clock that stands still";
+            EXPECT_EQ(kBenchSettleFirst, demo.benchState)
+                << "started, settling on a clock that stands still";
         } else {
             EXPECT_EQ(0, demo.frameCount);
-            EXPECT_EQ(1, demo.benchState);
+            EXPECT_EQ(kBenchStart, demo.benchState);
         }
     }
 }
@@ -414,6 +417,77 @@ TEST_F(BenchmarkTest, ResultsAreWrittenToStandardOutputWhenThereIsOne)
     }
     EXPECT_EQ("", withoutOutput) << "nothing reached the pipe without a standard output";
     EXPECT_EQ("12.1 Quarble Marks (M Tri/Sec)", Caption());
+}
+
+// ---------------------------------------------------------------- The table of phases
+
+// Each run's phases written out by hand from the benchmark's description:
+// states, frames, result line, names, captions, and what each one sets.
+TEST(BenchPhases, TheTableHoldsEachRunsPhasesAsDescribed)
+{
+    const int keep = kKeepSetting;
+    const struct {
+        int kind, setUp, settle, measure, frames, resultLine;
+        const char* name;
+        const char* caption;
+        const char* result;
+        int arrays, immediate, lights, texture;
+    } expected[] = {
+        {1, 1, 2, 3, 500, 0, "Quarble Marks (M Tri/Sec)", "Counting ...",
+         "%.3g Quarble Marks (M Tri/Sec)", keep, keep, keep, keep},
+        {3, 1, 2, 3, 500, 1, "Display List (TriStrips)", "DL TriStrips ...",
+         "%.3g Display List (TriStrips)", 0, 0, 1, 0},
+        {3, 11, 12, 13, 500, 2, "Vertex Array (Triangles)", "VA Triangles ...",
+         "%.3g Vertex Array (Triangles)", 1, keep, keep, keep},
+        {3, 21, 22, 23, 250, 3, "SphereMap DL (TriStrips) 4 Lights", "DL SphereMap 4 Lights ...",
+         "%.3g SphereMap DL (TriStrips) 4 Lights", 0, keep, 4, 2},
+    };
+    ASSERT_EQ(4, kBenchPhaseCount);
+    for (int i = 0; i < kBenchPhaseCount; ++i) {
+        SCOPED_TRACE(expected[i].name);
+        const BenchPhase& phase = kBenchPhases[i];
+        EXPECT_EQ(expected[i].kind, phase.kind);
+        EXPECT_EQ(expected[i].setUp, phase.setUpState);
+        EXPECT_EQ(expected[i].settle, phase.settleState);
+        EXPECT_EQ(expected[i].measure, phase.measureState);
+        EXPECT_EQ(expected[i].frames, phase.frames);
+        EXPECT_EQ(expected[i].resultLine, phase.resultLine);
+        EXPECT_STREQ(expected[i].name, phase.name);
+        EXPECT_STREQ(expected[i].caption, phase.caption);
+        EXPECT_STREQ(expected[i].result, phase.resultText);
+        EXPECT_EQ(expected[i].arrays, phase.useVertexArrays);
+        EXPECT_EQ(expected[i].immediate, phase.immediateMode);
+        EXPECT_EQ(expected[i].lights, phase.lightCount);
+        EXPECT_EQ(expected[i].texture, phase.textureMode);
+    }
+    EXPECT_STREQ("Quarble Marks (M Tri/Sec)", kLongRunHeading);
+
+    // A run's phases follow one another in the table, first to last.
+    EXPECT_EQ(1, PhaseCountOf(kBenchShort));
+    EXPECT_EQ(3, PhaseCountOf(kBenchLong));
+    EXPECT_EQ(&kBenchPhases[0], &PhaseOfRun(kBenchShort, 0));
+    EXPECT_EQ(&kBenchPhases[3], &PhaseOfRun(kBenchLong, 2));
+    // The frame record holds the longest run's every frame, no more.
+    EXPECT_EQ(3, kRecordPhaseCount);
+    EXPECT_EQ(500, kRecordFrameCapacity);
+}
+
+// The numbers behind the names, which results, scripts and older tests know.
+TEST(BenchPhases, StatesKindsAndOverlayModesKeepTheirNumbers)
+{
+    const struct {
+        int named, number;
+    } values[] = {
+        {kBenchIdle, 0},           {kBenchStart, 1},           {kBenchSettleFirst, 2},
+        {kBenchMeasureFirst, 3},   {kBenchSetUpArrays, 11},    {kBenchSettleArrays, 12},
+        {kBenchMeasureArrays, 13}, {kBenchSetUpSphereMap, 21}, {kBenchSettleSphereMap, 22},
+        {kBenchMeasureSphereMap, 23}, {kBenchShowingResults, 98}, {kBenchLeave, 99},
+        {kBenchShort, 1},          {kBenchLong, 3},            {kOverlayNone, 0},
+        {kOverlayFrameRate, 1},    {kOverlayTriangleRate, 2},  {kOverlayShortResult, 3},
+        {kOverlayLongResults, 5},
+    };
+    for (const auto& v : values)
+        EXPECT_EQ(v.number, v.named);
 }
 
 // ---------------------------------------------------------------- The program itself

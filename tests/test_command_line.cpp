@@ -18,23 +18,23 @@ struct SwitchCase {
 };
 
 const SwitchCase kCases[] = {
-    {"null", nullptr, 0, 0, 0, 0},
-    {"empty", "", 0, 0, 0, 0},
-    {"spaces only", "     ", 0, 0, 0, 0},
-    {"short benchmark", "-b", 1, 1, 0, 0},
-    {"long benchmark", "-B", 1, 3, 0, 0},
-    {"small window", "-q", 0, 0, 1, 0},
-    {"two switches among many spaces", "   -q     -b   ", 1, 1, 1, 0},
-    {"tab joins two switches into one token", "-q\t-b", 0, 0, 0, 0},
-    {"switch with a further letter", "-bx", 0, 0, 0, 0},
-    {"wrong case", "-Q", 0, 0, 0, 0},
-    {"without the minus sign", "b q", 0, 0, 0, 0},
-    {"later switch wins", "-b -B", 1, 3, 0, 0},
-    {"short after long", "-B -b", 1, 1, 0, 0},
-    {"unknown tokens ignored", "hello -q world", 0, 0, 1, 0},
-    {"validate", "--validate", 0, 0, 0, 1},
-    {"validate with a benchmark", "-B --validate -q", 1, 3, 1, 1},
-    {"validate abbreviated", "--valid -validate --Validate", 0, 0, 0, 0},
+    {"null", nullptr, kBenchIdle, 0, 0, 0},
+    {"empty", "", kBenchIdle, 0, 0, 0},
+    {"spaces only", "     ", kBenchIdle, 0, 0, 0},
+    {"short benchmark", "-b", kBenchStart, kBenchShort, 0, 0},
+    {"long benchmark", "-B", kBenchStart, kBenchLong, 0, 0},
+    {"small window", "-q", kBenchIdle, 0, 1, 0},
+    {"two switches among many spaces", "   -q     -b   ", kBenchStart, kBenchShort, 1, 0},
+    {"tab joins two switches into one token", "-q\t-b", kBenchIdle, 0, 0, 0},
+    {"switch with a further letter", "-bx", kBenchIdle, 0, 0, 0},
+    {"wrong case", "-Q", kBenchIdle, 0, 0, 0},
+    {"without the minus sign", "b q", kBenchIdle, 0, 0, 0},
+    {"later switch wins", "-b -B", kBenchStart, kBenchLong, 0, 0},
+    {"short after long", "-B -b", kBenchStart, kBenchShort, 0, 0},
+    {"unknown tokens ignored", "hello -q world", kBenchIdle, 0, 1, 0},
+    {"validate", "--validate", kBenchIdle, 0, 0, 1},
+    {"validate with a benchmark", "-B --validate -q", kBenchStart, kBenchLong, 1, 1},
+    {"validate abbreviated", "--valid -validate --Validate", kBenchIdle, 0, 0, 0},
 };
 
 class CommandLineTest : public ::testing::TestWithParam<SwitchCase> {
@@ -69,13 +69,13 @@ TEST(CommandLineLongToken, OverLongTokenMatchesNothingAndOverrunsNothing)
         std::string token = "-b" + std::string(length - 2, 'x');
         std::string text = token + " -q";
         ParseCommandLine(text.c_str());
-        EXPECT_EQ(0, demo.benchState) << length;
+        EXPECT_EQ(kBenchIdle, demo.benchState) << length;
         EXPECT_EQ(1, demo.smallWindow) << "the switch after a long token still counts";
     }
     ResetDemoState();
     std::string exactlyFull = std::string(199, ' ') + "-b";
     ParseCommandLine(exactlyFull.c_str());
-    EXPECT_EQ(1, demo.benchState) << "leading spaces are not part of the token";
+    EXPECT_EQ(kBenchStart, demo.benchState) << "leading spaces are not part of the token";
 }
 
 TEST(CommandLineLongToken, TokenThatIsOnlyASwitchPaddedToTheLimitIsIgnored)
@@ -84,7 +84,7 @@ TEST(CommandLineLongToken, TokenThatIsOnlyASwitchPaddedToTheLimitIsIgnored)
     // 200 characters that begin with "-B": too long, must not be cut to "-B".
     std::string text = "-B" + std::string(198, 'B');
     ParseCommandLine(text.c_str());
-    EXPECT_EQ(0, demo.benchState);
+    EXPECT_EQ(kBenchIdle, demo.benchState);
     EXPECT_EQ(0, demo.benchKind);
 }
 

@@ -211,16 +211,16 @@ TEST_F(FrameAdvanceTest, StatusExpiresOnTheFirstIdleFrameAtItsTick)
     // is taken; the first idle frame after it has left expires the status.
     UpdateStatusText();
     Tick until = demo.statusUntil;
-    demo.benchState = 98;
+    demo.benchState = kBenchShowingResults;
     snprintf(demo.resultLines[1], kTextLineLength, "kept");
     FakeClock::now += 10000;
     for (int i = 0; i < 60; ++i)
         AdvanceFrame();
     EXPECT_EQ(until, demo.statusUntil);
     EXPECT_STREQ("kept", demo.resultLines[1]);
-    demo.benchState = 99;
+    demo.benchState = kBenchLeave;
     AdvanceFrame();
-    EXPECT_EQ(0, demo.benchState);
+    EXPECT_EQ(kBenchIdle, demo.benchState);
     EXPECT_EQ(until, demo.statusUntil) << "the leaving frame is not idle yet";
     AdvanceFrame();
     EXPECT_EQ(0u, demo.statusUntil);

@@ -173,8 +173,9 @@ void Frame(Tick tickMs, long long fineNs)
 // measuring state.
 void SettleToMeasure()
 {
-    for (int i = 0; i < 200 && demo.benchState != 3 && demo.benchState != 13 &&
-                    demo.benchState != 23;
+    for (int i = 0; i < 200 && demo.benchState != kBenchMeasureFirst &&
+                    demo.benchState != kBenchMeasureArrays &&
+                    demo.benchState != kBenchMeasureSphereMap;
          ++i)
         Frame(10, 10 * kMs);
 }
@@ -230,7 +231,7 @@ TEST_F(FrameRecordTest, AShortRunWritesItsDistributionAfterTheResult)
         text = output.Drain();
     }
     ASSERT_EQ(3, settled);
-    ASSERT_EQ(98, demo.benchState);
+    ASSERT_EQ(kBenchShowingResults, demo.benchState);
     std::vector<std::string> lines = Lines(text);
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ("12.1 Quarble Marks (M Tri/Sec)", lines[1]) << "the score comes first";
@@ -277,7 +278,7 @@ TEST_F(FrameRecordTest, TimedFramesAllocateNothing)
     }
     ASSERT_EQ(3, settled);
     EXPECT_EQ(0, during);
-    EXPECT_EQ(98, demo.benchState);
+    EXPECT_EQ(kBenchShowingResults, demo.benchState);
 }
 #endif
 
@@ -298,7 +299,7 @@ TEST_F(FrameRecordTest, ALongRunWritesEachPhaseInOrder)
         }
         text = output.Drain();
     }
-    ASSERT_EQ(98, demo.benchState);
+    ASSERT_EQ(kBenchShowingResults, demo.benchState);
     std::vector<std::string> summary = LinesStarting(text, "# frames |");
     ASSERT_EQ(3u, summary.size()) << text;
     const char* const expected[] = {

@@ -295,7 +295,7 @@ TEST_F(KeyTest, EveryKeyOfTheTableChangesItsFieldsAndNothingElse)
             }
             EXPECT_EQ("", ChangedFields(*expected, demo));
             // A started benchmark would silence the status of later keys.
-            demo.benchState = 0;
+            demo.benchState = kBenchIdle;
         }
     }
 }
@@ -463,13 +463,14 @@ TEST_F(KeyTest, SpaceCyclesTheOverlayOrStopsABenchmark)
     for (int expected : {1, 2, 0, 1}) {
         Press(' ');
         EXPECT_EQ(expected, demo.overlayMode);
-        EXPECT_EQ(0, demo.benchState);
+        EXPECT_EQ(kBenchIdle, demo.benchState);
     }
-    for (int state : {1, 2, 3, 13, 23, 98, 99}) {
+    for (int state : {kBenchStart, kBenchSettleFirst, kBenchMeasureFirst, kBenchMeasureArrays,
+                      kBenchMeasureSphereMap, kBenchShowingResults, kBenchLeave}) {
         demo.benchState = state;
-        demo.overlayMode = 5;
+        demo.overlayMode = kOverlayLongResults;
         Press(' ');
-        EXPECT_EQ(99, demo.benchState) << state;
+        EXPECT_EQ(kBenchLeave, demo.benchState) << state;
         EXPECT_EQ(0, demo.overlayMode) << state;
     }
 }
@@ -478,7 +479,7 @@ TEST_F(KeyTest, KeysActDuringABenchmarkButShowNoStatus)
 {
     UseFakeClock(kPressTick);
     CreateWindowOfClientSize(200, 120);
-    demo.benchState = 13;
+    demo.benchState = kBenchMeasureArrays;
     Press('C');
     Press('L');
     Press('W');
@@ -489,8 +490,8 @@ TEST_F(KeyTest, KeysActDuringABenchmarkButShowNoStatus)
     EXPECT_STREQ("", demo.statusLines[0]);
 
     Press('b');
-    EXPECT_EQ(1, demo.benchState) << "b restarts a running benchmark";
-    EXPECT_EQ(1, demo.benchKind);
+    EXPECT_EQ(kBenchStart, demo.benchState) << "b restarts a running benchmark";
+    EXPECT_EQ(kBenchShort, demo.benchKind);
 }
 
 }  // namespace

@@ -84,7 +84,8 @@ TEST_F(OverlayTest, StatusIsShownForTwoSecondsFromEachCallAndNeverDuringABenchma
     UpdateStatusText();
     EXPECT_EQ(3500u, demo.statusUntil);
 
-    for (int state : {1, 2, 3, 13, 23, 98, 99}) {
+    for (int state : {kBenchStart, kBenchSettleFirst, kBenchMeasureFirst, kBenchMeasureArrays,
+                      kBenchMeasureSphereMap, kBenchShowingResults, kBenchLeave}) {
         demo.benchState = state;
         for (Tick until : {0u, 3500u}) {
             demo.statusUntil = until;
@@ -399,7 +400,7 @@ TEST_F(OverlayTest, LongResultsAreFourLinesReadingTopToBottomFromLineZero)
     snprintf(demo.resultLines[1], kTextLineLength, "333 333 333");
     snprintf(demo.resultLines[2], kTextLineLength, "22 22");
     snprintf(demo.resultLines[3], kTextLineLength, "1");
-    demo.overlayMode = 5;
+    demo.overlayMode = kOverlayLongResults;
     const int kAscent = GlyphAscent();
     DrawnFrame frame(400, 300);
     double step = LineStepOfHalfHeight(400, 300);
@@ -433,7 +434,7 @@ TEST_F(OverlayTest, StatusHidesTheResultBlock)
     CreateWindowOfClientSize(400, 300);
     for (int i = 0; i < 4; ++i)
         snprintf(demo.resultLines[i], kTextLineLength, "8888 8888");
-    demo.overlayMode = 5;
+    demo.overlayMode = kOverlayLongResults;
     demo.clipMode = 1;
     UpdateStatusText();
     const int kAscent = GlyphAscent();

@@ -87,8 +87,8 @@ TEST_F(PictureCheckTest, EveryScenesPictureMatchesAndTheSettingsComeBack)
     for (const char* key = "vLt---"; *key; ++key)
         RunKeyCommand((unsigned char)*key);
     demo.statusUntil = 0;
-    demo.benchState = 1;
-    demo.benchKind = 3;
+    demo.benchState = kBenchStart;
+    demo.benchKind = kBenchLong;
     MakeProgramContextCurrent();
     DrawFrame();
     std::vector<unsigned char> before = ReadClient();
@@ -121,8 +121,8 @@ TEST_F(PictureCheckTest, EveryScenesPictureMatchesAndTheSettingsComeBack)
     EXPECT_EQ(1, demo.textureMode);
     EXPECT_EQ(17, demo.sphereCount);
     EXPECT_EQ(17, demo.ringSlots);
-    EXPECT_EQ(1, demo.benchState);
-    EXPECT_EQ(3, demo.benchKind);
+    EXPECT_EQ(kBenchStart, demo.benchState);
+    EXPECT_EQ(kBenchLong, demo.benchKind);
     EXPECT_EQ(400, demo.clientWidth);
     EXPECT_EQ(300, demo.clientHeight);
     // The same frame again, drawn after the check: the same pixels.

@@ -517,8 +517,8 @@ protected:
         // One small sphere per frame keeps a thousand frames quick.
         demo.oneSphere = 1;
         demo.doubleBuffer = 0;
-        demo.benchKind = 3;
-        demo.benchState = 1;
+        demo.benchKind = kBenchLong;
+        demo.benchState = kBenchStart;
     }
 };
 
@@ -551,7 +551,7 @@ TEST_F(VarBenchmarkTest, VertexArrayPhaseDrawsFromTheDriverBlock)
     ASSERT_TRUE(RunFramesUntil(11));
     FakeClock::now += 20;
     AdvanceFrame();
-    ASSERT_EQ(12, demo.benchState);
+    ASSERT_EQ(kBenchSettleArrays, demo.benchState);
     EXPECT_EQ(1, demo.useVertexArrays);
     EXPECT_EQ(1, demo.varEnabled);
     EXPECT_EQ(&fakeDriverBlock, demo.arrayBase);
@@ -582,7 +582,7 @@ TEST_F(VarBenchmarkTest, VertexArrayPhaseDrawsFromTheDriverBlock)
     ASSERT_TRUE(RunFramesUntil(21));
     FakeClock::now += 20;
     AdvanceFrame();
-    ASSERT_EQ(22, demo.benchState);
+    ASSERT_EQ(kBenchSettleSphereMap, demo.benchState);
     EXPECT_EQ(0, demo.useVertexArrays);
     EXPECT_EQ(0, demo.varEnabled);
     EXPECT_EQ(demo.systemBlock, demo.arrayBase);
@@ -600,7 +600,7 @@ TEST_F(VarBenchmarkTest, WithoutTheExtensionTheArrayPhaseReadsTheHeapBlock)
     ASSERT_TRUE(RunFramesUntil(11));
     FakeClock::now += 20;
     AdvanceFrame();
-    ASSERT_EQ(12, demo.benchState);
+    ASSERT_EQ(kBenchSettleArrays, demo.benchState);
     EXPECT_EQ(1, demo.useVertexArrays);
     EXPECT_EQ(0, demo.varEnabled);
     EXPECT_EQ(demo.systemBlock, demo.arrayBase);

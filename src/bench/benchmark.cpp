@@ -35,31 +35,19 @@ static void WriteResultToStdout(int firstLine, int lastLine)
         ShellWriteLine(demo.resultLines[i]);
 }
 
-// The phases as their result lines name them: the short run's one, the long run's three.
-static const char* const kShortPhaseNames[] = {"Quarble Marks (M Tri/Sec)"};
-static const char* const kLongPhaseNames[] = {"Display List (TriStrips)",
-                                              "Vertex Array (Triangles)",
-                                              "SphereMap DL (TriStrips) 4 Lights"};
-
-// Frames timed by the measuring states 3, 13 and 23, and their place in the record.
-static int PhaseFrames(int measureState)
+// The kind of the run under way: one started without a kind runs as a short one.
+static int RunKind(int kind)
 {
-    return measureState == 23 ? 250 : 500;
-}
-
-static int PhaseIndex(int measureState)
-{
-    return measureState / 10;
+    return kind == kBenchLong ? kBenchLong : kBenchShort;
 }
 
 // A run that ends before its results leaves no figure, and its frame record
 // is no distribution of a whole phase: it says only what was cut, and where.
 static void WriteCutShort(const char* cause)
 {
-    int kind = demo.benchRunning;
+    int kind = RunKind(demo.benchRunning);
     demo.benchRunning = 0;
-    int phases = kind == 3 ? 3 : 1;
-    const char* const* names = kind == 3 ? kLongPhaseNames : kShortPhaseNames;
+    int phases = PhaseCountOf(kind);
     int phase = 0;
     while (phase + 1 < phases && demo.phaseRecords[phase + 1].frames > 0)
         ++phase;
@@ -69,6 +57,8 @@ static void WriteCutShort(const char* cause)
         ++phase;  // between phases: the next one was being set up or settling
         timed = 0;
     }
+    const char* name = PhaseOfRun(kind, phase).name;
+    const char* run = kind == kBenchLong ? "long" : "short";
     char header[kRunHeaderLength];
     FormatRunHeader(header, sizeof header);
     ShellWriteLine(header);
@@ -77,13 +67,12 @@ static void WriteCutShort(const char* cause)
         snprintf(line, sizeof line,
                  "# cut short | by: %s | run: %s | phase %d of %d: %s | timed: %d of %d frames"
                  " | written: no figure and no frame distribution for this run",
-                 cause, kind == 3 ? "long" : "short", phase + 1, phases, names[phase], timed,
-                 demo.phaseRecords[phase].frames);
+                 cause, run, phase + 1, phases, name, timed, demo.phaseRecords[phase].frames);
     else
         snprintf(line, sizeof line,
                  "# cut short | by: %s | run: %s | phase %d of %d: %s | timed: none, settling"
                  " | written: no figure and no frame distribution for this run",
-                 cause, kind == 3 ? "long" : "short", phase + 1, phases, names[phase]);
+                 cause, run, phase + 1, phases, name);
     ShellWriteLine(line);
 }
 
@@ -95,18 +84,31 @@ static void SetArrayPath(int useArrays)
         SetVarEnabled(useArrays);
 }
 
-static void SelectListForPhase()
+static void SetIfNamed(int* setting, int value)
 {
-    demo.currentList = demo.wireframe ? demo.listWire : demo.listPlain;
+    if (value != kKeepSetting)
+        *setting = value;
 }
 
-static void BeginPhase(int nextState, const char* caption)
+void SetUpPhase(const BenchPhase& phase)
 {
+    if (phase.useVertexArrays != kKeepSetting)
+        SetArrayPath(phase.useVertexArrays);
+    if (phase.useVertexArrays == 0)
+        demo.currentList = demo.wireframe ? demo.listWire : demo.listPlain;
+    SetIfNamed(&demo.immediateMode, phase.immediateMode);
+    SetIfNamed(&demo.lightCount, phase.lightCount);
+    SetIfNamed(&demo.textureMode, phase.textureMode);
+}
+
+// The phase's set-up state: its scene and caption, then the settle begins.
+static void BeginPhase(const BenchPhase& phase)
+{
+    SetUpPhase(phase);
+    ShellSetCaption(phase.caption);
     demo.benchPhaseTick = CurrentTick();
-    demo.benchState = nextState;
-    demo.overlayMode = 0;
-    if (caption)
-        ShellSetCaption(caption);
+    demo.benchState = phase.settleState;
+    demo.overlayMode = kOverlayNone;
 }
 
 static void StartRun()
@@ -115,109 +117,58 @@ static void StartRun()
         WriteCutShort("a new run ('b' or 'B')");
     ClearPhaseRecords();
     demo.benchRunning = demo.benchKind;
-    if (demo.benchKind == 3) {
-        SetArrayPath(0);
-        SelectListForPhase();
-        demo.lightCount = 1;
-        demo.textureMode = 0;
-        demo.immediateMode = 0;
-        ShellSetCaption("DL TriStrips ...");
-    } else {
-        ShellSetCaption("Counting ...");
-    }
-    BeginPhase(2, nullptr);
 }
 
-static void Settle(int measureState)
+static void Settle(const BenchPhase& phase, int place)
 {
     Tick now = CurrentTick();
     if (!((int)now > (int)(demo.benchPhaseTick + kSettleMs)))
         return;
     demo.benchPhaseTick = now;
     demo.benchStartFrame = demo.frameCount;
-    demo.benchState = measureState;
-    BeginPhaseRecord(PhaseIndex(measureState), PhaseFrames(measureState));
+    demo.benchState = phase.measureState;
+    BeginPhaseRecord(place, phase.frames);
 }
 
-// Returns the frame rate once frames have been timed, else a negative value.
-static float Measure(int frames)
+// Where the figure of each place in a run is kept: the first shares its
+// field with the frame-rate counter.
+static float* RateOfPlace(int place)
 {
-    int phase = PhaseIndex(demo.benchState);
-    StampPhaseFrame(phase, demo.frameCount - demo.benchStartFrame);
-    if (demo.frameCount < demo.benchStartFrame + frames)
-        return -1.0f;
-    int elapsed = (int)(CurrentTick() - demo.benchPhaseTick);
-    SetPhaseElapsed(phase, elapsed);
-    return FramesPerSecond(frames, elapsed);
+    if (place == 1)
+        return &demo.rateVertexArray;
+    if (place == 2)
+        return &demo.rateSphereMap;
+    return &demo.rateFrames;
 }
 
-static void FormatResult(int line, const char* format, float rate)
+static void FinishRun(const BenchPhase& last)
 {
-    snprintf(demo.resultLines[line], kTextLineLength, format, TriangleFigure(rate));
-}
-
-static void FinishRun(int overlayMode, int captionLine)
-{
-    demo.benchState = 98;
-    demo.overlayMode = overlayMode;
-    ShellSetCaption(demo.resultLines[captionLine]);
-    WriteResultToStdout(overlayMode == 5 ? 0 : captionLine, captionLine);
-    if (demo.benchKind == 3)
-        WriteFrameDistribution(kLongPhaseNames, 3);
-    else
-        WriteFrameDistribution(kShortPhaseNames, 1);
+    demo.benchState = kBenchShowingResults;
+    demo.overlayMode = last.kind == kBenchLong ? kOverlayLongResults : kOverlayShortResult;
+    ShellSetCaption(demo.resultLines[last.resultLine]);
+    WriteResultToStdout(0, last.resultLine);
+    WriteFrameDistribution(&PhaseOfRun(last.kind, 0), PhaseCountOf(last.kind));
     demo.benchRunning = 0;
 }
 
-static void MeasureDisplayList()
+// Once the phase's frames are timed: its figure, then the next phase or the results.
+static void Measure(const BenchPhase& phase, int place)
 {
-    float rate = Measure(500);
-    if (rate < 0)
+    StampPhaseFrame(place, demo.frameCount - demo.benchStartFrame);
+    if (demo.frameCount < demo.benchStartFrame + phase.frames)
         return;
-    demo.rateFrames = rate;
-    if (demo.benchKind == 3) {
-        snprintf(demo.resultLines[0], kTextLineLength, "Quarble Marks (M Tri/Sec)");
-        FormatResult(1, "%.3g Display List (TriStrips)", rate);
-        demo.benchState = 11;
-    } else {
-        FormatResult(0, "%.3g Quarble Marks (M Tri/Sec)", rate);
-        FinishRun(3, 0);
-    }
-}
-
-static void MeasureVertexArray()
-{
-    float rate = Measure(500);
-    if (rate < 0)
-        return;
-    demo.rateVertexArray = rate;
-    FormatResult(2, "%.3g Vertex Array (Triangles)", rate);
-    demo.benchState = 21;
-}
-
-static void MeasureSphereMap()
-{
-    float rate = Measure(250);
-    if (rate < 0)
-        return;
-    demo.rateSphereMap = rate;
-    FormatResult(3, "%.3g SphereMap DL (TriStrips) 4 Lights", rate);
-    FinishRun(5, 3);
-}
-
-static void ConfigureVertexArray()
-{
-    SetArrayPath(1);
-    BeginPhase(12, "VA Triangles ...");
-}
-
-static void ConfigureSphereMap()
-{
-    SetArrayPath(0);
-    SelectListForPhase();
-    demo.textureMode = 2;
-    demo.lightCount = 4;
-    BeginPhase(22, "DL SphereMap 4 Lights ...");
+    int elapsed = (int)(CurrentTick() - demo.benchPhaseTick);
+    SetPhaseElapsed(place, elapsed);
+    float rate = FramesPerSecond(phase.frames, elapsed);
+    *RateOfPlace(place) = rate;
+    if (phase.kind == kBenchLong && place == 0)
+        snprintf(demo.resultLines[0], kTextLineLength, "%s", kLongRunHeading);
+    snprintf(demo.resultLines[phase.resultLine], kTextLineLength, phase.resultText,
+             TriangleFigure(rate));
+    if (place + 1 < PhaseCountOf(phase.kind))
+        demo.benchState = PhaseOfRun(phase.kind, place + 1).setUpState;
+    else
+        FinishRun(phase);
 }
 
 static void Leave()
@@ -226,24 +177,51 @@ static void Leave()
         WriteCutShort("the space key");
     demo.frameCount = 0;
     demo.fpsStartTick = CurrentTick();
-    demo.benchState = 0;
+    demo.benchState = kBenchIdle;
+}
+
+static int IsStateOf(const BenchPhase& phase, int state)
+{
+    return state == phase.setUpState || state == phase.settleState || state == phase.measureState;
+}
+
+// The phase a state belongs to, the run under way's own first: the long
+// run's later states step the same whatever kind was asked for. Null for a
+// state of no phase.
+static const BenchPhase* PhaseOfState(int state, int* place)
+{
+    int kind = RunKind(demo.benchKind);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < kBenchPhaseCount; ++i) {
+            const BenchPhase& phase = kBenchPhases[i];
+            if ((phase.kind == kind) == (pass == 0) && IsStateOf(phase, state)) {
+                *place = i - FirstPhaseOf(phase.kind);
+                return &phase;
+            }
+        }
+    }
+    return nullptr;
 }
 
 void StepBenchmark()
 {
-    switch (demo.benchState) {
-    case 1: StartRun(); break;
-    case 2: Settle(3); break;
-    case 3: MeasureDisplayList(); break;
-    case 11: ConfigureVertexArray(); break;
-    case 12: Settle(13); break;
-    case 13: MeasureVertexArray(); break;
-    case 21: ConfigureSphereMap(); break;
-    case 22: Settle(23); break;
-    case 23: MeasureSphereMap(); break;
-    case 99: Leave(); break;
-    default: break;
+    int state = demo.benchState;
+    if (state == kBenchLeave) {
+        Leave();
+        return;
     }
+    int place = 0;
+    const BenchPhase* phase = PhaseOfState(state, &place);
+    if (!phase)
+        return;
+    if (state == kBenchStart)
+        StartRun();
+    if (state == phase->setUpState)
+        BeginPhase(*phase);
+    else if (state == phase->settleState)
+        Settle(*phase, place);
+    else
+        Measure(*phase, place);
 }
 
 void EndBenchmarkAtExit()

@@ -37,7 +37,7 @@ static void TakeRateSample()
     if (elapsed <= 0)
         return;
     demo.rateFrames = FramesPerSecond(demo.fpsInterval, elapsed);
-    if (demo.overlayMode == 2)
+    if (demo.overlayMode == kOverlayTriangleRate)
         snprintf(demo.resultLines[1], kTextLineLength, "%.3g M Tri/Sec",
                  TriangleFigure(demo.rateFrames));
     else
@@ -48,7 +48,7 @@ static void TakeRateSample()
 void AdvanceFrame()
 {
     StepAnimation();
-    if (demo.benchState != 0) {
+    if (demo.benchState != kBenchIdle) {
         StepBenchmark();
         return;
     }

@@ -1,16 +1,21 @@
 #include "bench/frame_record.h"
 
+#include <cstdarg>
 #include <cstdio>
 
 #include "bench/frame_stats.h"
 #include "bench/rates.h"
 #include "render/renderer_info.h"
 #include "state/demo_state.h"
+#include "state/format_check.h"
 #include "state/shell.h"
 #include "state/tick_source.h"
 
 // Long enough for a hundred frame times of up to seven digits and the label.
 const int kLineLength = 1000;
+const long long kNsPerUs = 1000;
+const double kUsPerMs = 1000.0;
+const long long kNsPerSecond = 1000000000;
 
 // A phase's durations and their sorted copy: made here, before any frame is
 // timed, and used only after the run.
@@ -71,23 +76,37 @@ int PhaseFramesTimed(int phase)
     return demo.phaseRecords[phase].stamped - 1;
 }
 
-// Appends formatted text to a line, never past its end.
-static void Append(char* line, int* used, const char* format, double a, double b = 0.0)
+// A line of output as it is built: never written past its end, and cut
+// short rather than overrun.
+struct OutputLine {
+    char text[kLineLength];
+    int used;
+};
+
+static void BeginLine(OutputLine* line)
 {
-    if (*used >= kLineLength - 1)
-        return;
-    int n = snprintf(line + *used, (size_t)(kLineLength - *used), format, a, b);
-    if (n > 0)
-        *used += n < kLineLength - *used ? n : kLineLength - 1 - *used;
+    line->text[0] = '\0';
+    line->used = 0;
 }
 
-static void AppendText(char* line, int* used, const char* text)
+static void AppendFormat(OutputLine* line, const char* format, ...) QUARBLE_PRINTF_FORMAT(2, 3);
+
+static void AppendFormat(OutputLine* line, const char* format, ...)
 {
-    if (*used >= kLineLength - 1)
+    if (line->used >= kLineLength - 1)
         return;
-    int n = snprintf(line + *used, (size_t)(kLineLength - *used), "%s", text);
+    va_list arguments;
+    va_start(arguments, format);
+    int n = vsnprintf(line->text + line->used, (size_t)(kLineLength - line->used), format,
+                      arguments);
+    va_end(arguments);
     if (n > 0)
-        *used += n < kLineLength - *used ? n : kLineLength - 1 - *used;
+        line->used += n < kLineLength - line->used ? n : kLineLength - 1 - line->used;
+}
+
+static void AppendText(OutputLine* line, const char* text)
+{
+    AppendFormat(line, "%s", text);
 }
 
 static double Ms(long long ns)
@@ -96,88 +115,82 @@ static double Ms(long long ns)
 }
 
 // A rate in the line, or "n/a" where no time was measured.
-static void AppendRate(char* line, int* used, const char* label, double fps)
+static void AppendRate(OutputLine* line, const char* label, double fps)
 {
-    AppendText(line, used, label);
+    AppendText(line, label);
     if (fps > 0.0)
-        Append(line, used, "%.4g fps", fps);
+        AppendFormat(line, "%.4g fps", fps);
     else
-        AppendText(line, used, "n/a (no measurable time)");
+        AppendText(line, "n/a (no measurable time)");
 }
 
 static void WriteSummaryLine(const char* name, const PhaseRecord& record, const FrameStats& s)
 {
-    char line[kLineLength];
-    int used = 0;
-    line[0] = 0;
-    AppendText(line, &used, "# frames | phase: ");
-    AppendText(line, &used, name);
-    Append(line, &used, " | frames: %.0f | median: %.3f ms", s.frames, Ms(s.medianNs));
+    OutputLine line;
+    BeginLine(&line);
+    AppendFormat(&line, "# frames | phase: %s | frames: %d | median: %.3f ms", name, s.frames,
+                 Ms(s.medianNs));
     double medianFps = RateOfFrameNs(s.medianNs);
     if (medianFps > 0.0)
-        Append(line, &used, " | median frame: %.4g M Tri/Sec", TriangleFigure((float)medianFps));
+        AppendFormat(&line, " | median frame: %.4g M Tri/Sec",
+                     (double)TriangleFigure((float)medianFps));
     else
-        AppendText(line, &used, " | median frame: n/a");
-    AppendRate(line, &used, " | median rate: ", medianFps);
-    Append(line, &used, " | p90: %.3f ms | p99: %.3f ms", Ms(s.p90Ns), Ms(s.p99Ns));
-    Append(line, &used, " | max: %.3f ms", Ms(s.maxNs));
-    AppendRate(line, &used, " | 1% low: ", s.low1Fps);
-    AppendRate(line, &used, " | 0.1% low: ", s.low01Fps);
+        AppendText(&line, " | median frame: n/a");
+    AppendRate(&line, " | median rate: ", medianFps);
+    AppendFormat(&line, " | p90: %.3f ms | p99: %.3f ms", Ms(s.p90Ns), Ms(s.p99Ns));
+    AppendFormat(&line, " | max: %.3f ms", Ms(s.maxNs));
+    AppendRate(&line, " | 1% low: ", s.low1Fps);
+    AppendRate(&line, " | 0.1% low: ", s.low01Fps);
     long long user = record.cpuEndUs[0] - record.cpuStartUs[0];
     long long system = record.cpuEndUs[1] - record.cpuStartUs[1];
     if (record.cpuKnown && user >= 0 && system >= 0 && s.frames > 0)
-        Append(line, &used, " | cpu per frame: user %.3f ms, system %.3f ms",
-               user / 1000.0 / s.frames, system / 1000.0 / s.frames);
+        AppendFormat(&line, " | cpu per frame: user %.3f ms, system %.3f ms",
+                     user / kUsPerMs / s.frames, system / kUsPerMs / s.frames);
     else
-        AppendText(line, &used, " | cpu per frame: unknown");
-    ShellWriteLine(line);
+        AppendText(&line, " | cpu per frame: unknown");
+    ShellWriteLine(line.text);
 }
 
 // What would make a reader distrust the figures, said next to them.
 static void WriteNotesLine(const char* name, const PhaseRecord& record, const FrameStats& s,
                            int backward)
 {
-    char line[kLineLength];
-    int used = 0;
-    line[0] = 0;
-    AppendText(line, &used, "# frame notes | phase: ");
-    AppendText(line, &used, name);
-    int start = used;
+    OutputLine line;
+    BeginLine(&line);
+    AppendFormat(&line, "# frame notes | phase: %s", name);
+    int start = line.used;
     if (s.zeroFrames > backward)
-        Append(line, &used, " | %.0f frames took no measurable time on the fine clock",
-               s.zeroFrames - backward);
+        AppendFormat(&line, " | %d frames took no measurable time on the fine clock",
+                     s.zeroFrames - backward);
     if (backward > 0)
-        Append(line, &used, " | the fine clock went back over %.0f frames: counted as no time",
-               backward);
+        AppendFormat(&line, " | the fine clock went back over %d frames: counted as no time",
+                     backward);
     if (s.stallFrames > 0)
-        Append(line, &used, " | %.0f frames took over %.0f s: stalls, not drawing", s.stallFrames,
-               kStallNs / 1e9);
+        AppendFormat(&line, " | %d frames took over %lld s: stalls, not drawing", s.stallFrames,
+                     kStallNs / kNsPerSecond);
     double fineMs = Ms(s.totalNs);
     double tickMs = record.elapsedMs;
     double gap = fineMs > tickMs ? fineMs - tickMs : tickMs - fineMs;
     if (gap > 50.0 + 0.1 * (fineMs > tickMs ? fineMs : tickMs))
-        Append(line, &used, " | the fine clock (%.0f ms) and the tick (%.0f ms) disagree on the"
-               " phase's time", fineMs, tickMs);
+        AppendFormat(&line, " | the fine clock (%.0f ms) and the tick (%d ms) disagree on the"
+                     " phase's time", fineMs, record.elapsedMs);
     if (!record.cpuKnown)
-        AppendText(line, &used, " | the system gave no CPU times");
-    if (used > start)
-        ShellWriteLine(line);
+        AppendText(&line, " | the system gave no CPU times");
+    if (line.used > start)
+        ShellWriteLine(line.text);
 }
 
-// The frame times in whole microseconds, a hundred to a line, numbered from
-// the phase's first frame.
+// The frame times in whole microseconds, rounded to the nearest, a hundred
+// to a line, numbered from the phase's first frame.
 static void WriteFrameTimes(const char* name, const long long* durationNs, int count)
 {
     for (int first = 0; first < count; first += kFrameTimesPerLine) {
-        char line[kLineLength];
-        int used = 0;
-        line[0] = 0;
-        AppendText(line, &used, "# frame times us | phase: ");
-        AppendText(line, &used, name);
-        Append(line, &used, " | from: %.0f |", first + 1);
+        OutputLine line;
+        BeginLine(&line);
+        AppendFormat(&line, "# frame times us | phase: %s | from: %d |", name, first + 1);
         for (int i = first; i < count && i < first + kFrameTimesPerLine; ++i)
-            Append(line, &used, " %.0f", (double)((durationNs[i] + 500) / 1000));
-        ShellWriteLine(line);
+            AppendFormat(&line, " %lld", (durationNs[i] + kNsPerUs / 2) / kNsPerUs);
+        ShellWriteLine(line.text);
     }
 }
 
@@ -209,7 +222,7 @@ void FormatPictureCheckedLine(char* text, int size)
                  " first");
 }
 
-void WriteFrameDistribution(const char* const* names, int count)
+void WriteFrameDistribution(const BenchPhase* phases, int count)
 {
     ShellWriteLine("# frame record: every timed frame on the monotonic clock | 1% low: frames"
                    " per second over the slowest 1 % of frames (at least one frame), their"
@@ -225,7 +238,7 @@ void WriteFrameDistribution(const char* const* names, int count)
             char line[kLineLength];
             snprintf(line, sizeof line,
                      "# frame notes | phase: %s | %d of %d frames on record: no distribution",
-                     names[phase], frames > 0 ? frames : 0, record.frames);
+                     phases[phase].name, frames > 0 ? frames : 0, record.frames);
             ShellWriteLine(line);
             continue;
         }
@@ -233,8 +246,8 @@ void WriteFrameDistribution(const char* const* names, int count)
         FrameDurations(record.stampNs, frames, durations, &backward);
         FrameStats stats;
         ComputeFrameStats(durations, frames, sortedDurations, &stats);
-        WriteSummaryLine(names[phase], record, stats);
-        WriteNotesLine(names[phase], record, stats, backward);
-        WriteFrameTimes(names[phase], durations, frames);
+        WriteSummaryLine(phases[phase].name, record, stats);
+        WriteNotesLine(phases[phase].name, record, stats, backward);
+        WriteFrameTimes(phases[phase].name, durations, frames);
     }
 }

@@ -4,6 +4,8 @@
 #ifndef QUARBLE_FRAME_RECORD_H
 #define QUARBLE_FRAME_RECORD_H
 
+#include "state/bench_phases.h"
+
 // Raw frame times per output line.
 const int kFrameTimesPerLine = 100;
 
@@ -23,9 +25,9 @@ void SetPhaseElapsed(int phase, int elapsedMs);
 // Frames the phase has timed so far.
 int PhaseFramesTimed(int phase);
 
-// Writes, on standard output, what the frame record of phases 0 to count - 1
-// shows, names[i] naming phase i as its result line does.
-void WriteFrameDistribution(const char* const* names, int count);
+// Writes, on standard output, what the frame record of a run's phases 0 to
+// count - 1 shows, each named as phases[i] names it.
+void WriteFrameDistribution(const BenchPhase* phases, int count);
 
 // The line saying whether the picture was checked before the run, and
 // what the check found: "# picture checked: ok | ...".

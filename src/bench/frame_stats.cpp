@@ -15,10 +15,13 @@ void FrameDurations(const long long* stampNs, int frames, long long* durationNs,
     }
 }
 
+// Shares are given in thousandths.
+const long long kPerMille = 1000;
+
 // How many of count values make up perMille of 1000, rounded up, at least one.
 static int ShareCount(int count, int perMille)
 {
-    long long n = ((long long)count * perMille + 999) / 1000;
+    long long n = ((long long)count * perMille + kPerMille - 1) / kPerMille;
     if (n < 1)
         n = 1;
     return n > count ? count : (int)n;
@@ -28,7 +31,7 @@ long long NearestRank(const long long* sorted, int count, int perMille)
 {
     if (count <= 0)
         return 0;
-    long long rank = ((long long)count * perMille + 999) / 1000;
+    long long rank = ((long long)count * perMille + kPerMille - 1) / kPerMille;
     if (rank < 1)
         rank = 1;
     return sorted[rank - 1];

@@ -16,7 +16,6 @@ struct FrameStats {
     double low1Fps = 0.0;        // frames per second over the slowest 1 %; 0: not measurable
     double low01Fps = 0.0;       // the same over the slowest 0.1 %
     int zeroFrames = 0;          // frames that took no time on the clock
-    int backwardFrames = 0;      // frames over which the clock went back, counted as 0
     int stallFrames = 0;         // frames longer than kStallNs
 };
 

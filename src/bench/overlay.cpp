@@ -70,7 +70,7 @@ static const char* ShadingLabel()
 
 void UpdateStatusText()
 {
-    if (demo.benchState != 0)
+    if (demo.benchState != kBenchIdle)
         return;
     const char* path = PathLabel();
     demo.statusUntil = CurrentTick() + kStatusShowMs;

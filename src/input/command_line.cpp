@@ -29,11 +29,11 @@ static int IsSwitch(const char* token)
 static void ApplySwitch(const char* token)
 {
     if (strcmp(token, "-b") == 0) {
-        demo.benchState = 1;
-        demo.benchKind = 1;
+        demo.benchState = kBenchStart;
+        demo.benchKind = kBenchShort;
     } else if (strcmp(token, "-B") == 0) {
-        demo.benchKind = 3;
-        demo.benchState = 1;
+        demo.benchKind = kBenchLong;
+        demo.benchState = kBenchStart;
     } else if (strcmp(token, "-q") == 0) {
         demo.smallWindow = 1;
     } else if (strcmp(token, "--validate") == 0) {

@@ -33,17 +33,17 @@ void ChangeSphereCount(int delta)
 
 static void PressSpace()
 {
-    if (demo.benchState > 0) {
-        demo.benchState = 99;
-        demo.overlayMode = 0;
+    if (demo.benchState > kBenchIdle) {
+        demo.benchState = kBenchLeave;
+        demo.overlayMode = kOverlayNone;
     } else {
-        Cycle(&demo.overlayMode, 2);
+        Cycle(&demo.overlayMode, kOverlayTriangleRate);
     }
 }
 
 static void StartBenchmark(int kind)
 {
-    demo.benchState = 1;
+    demo.benchState = kBenchStart;
     demo.benchKind = kind;
 }
 
@@ -103,8 +103,8 @@ static int RunKey(signed char key)
     case '?': return 1;
     case 'A': Toggle(&demo.antialiasLines); return 1;
     case 'a': Toggle(&demo.animate); return 0;
-    case 'B': StartBenchmark(3); return 0;
-    case 'b': StartBenchmark(1); return 0;
+    case 'B': StartBenchmark(kBenchLong); return 0;
+    case 'b': StartBenchmark(kBenchShort); return 0;
     case 'C': case 'c': demo.cullMode = (demo.cullMode + 1) & 3; return 1;
     case 'D': case 'd': Toggle(&demo.doubleBuffer); return 0;
     case 'F': case 'f': Cycle(&demo.fogMode, 1); return 1;

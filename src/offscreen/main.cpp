@@ -19,9 +19,6 @@
 #include "state/demo_state.h"
 #include "validate/picture_check.h"
 
-// The benchmark's state once its results are shown.
-static const int kBenchShowingResults = 98;
-
 static const int kExitFault = 1;
 static const int kExitUsage = 2;
 static const int kExitTimeLimit = 3;
@@ -69,7 +66,7 @@ static void ApplyKeys()
 
 static int RunFrames()
 {
-    int benchmark = demo.benchState != 0;
+    int benchmark = demo.benchState != kBenchIdle;
     for (int frame = 0;; ++frame) {
         if (demo.shell.closing)
             return kFramesClosed;
@@ -77,7 +74,7 @@ static int RunFrames()
             return kFramesDone;
         AdvanceFrame();
         // Left before it began, the benchmark has no result to wait for.
-        if (benchmark && demo.benchState == 0)
+        if (benchmark && demo.benchState == kBenchIdle)
             return kFramesBenchmarkLeft;
         PaintFrame();
         // The frame just drawn carries the result overlay.
@@ -132,7 +129,7 @@ int main(int argc, char** argv)
     SetUpGl();
     int matched = demo.validate ? RunPictureCheck(kCheckInFramebufferObject) : 1;
     // Asked only to check: the verdict is the status, and no frame was drawn to save.
-    if (demo.benchState == 0 && demo.shell.frameLimit == 0) {
+    if (demo.benchState == kBenchIdle && demo.shell.frameLimit == 0) {
         ShellBindContext();
         DeleteFramebuffer();
         CloseEglContext();

@@ -147,7 +147,7 @@ int ParseOffscreenOptions(int argc, char** argv, char* message, int size)
             return Error(message, size, "unknown option", word);
         }
     }
-    if (demo.benchState == 0 && demo.shell.frameLimit == 0 && !demo.validate) {
+    if (demo.benchState == kBenchIdle && demo.shell.frameLimit == 0 && !demo.validate) {
         snprintf(message, (size_t)size, "nothing to run: give -b, -B, --frames N or --validate");
         return kOptionsError;
     }

@@ -3,6 +3,7 @@
 #define QUARBLE_DEMO_STATE_H
 
 #include "shell_state.h"
+#include "state/bench_phases.h"
 #include "state/gl_api.h"
 #include "state/shell.h"
 
@@ -19,8 +20,18 @@ const int kTriIndexCapacity = 5952;
 const int kStripIndexCapacity = 3968;
 const int kStripTableCapacity = 34;
 
-const int kRecordPhaseCount = 3;     // phases of the long benchmark
-const int kRecordFrameCapacity = 500; // the most frames a phase times
+// The most phases a run times, and the most frames a phase times.
+const int kRecordPhaseCount = PhaseCountOf(kBenchLong) > PhaseCountOf(kBenchShort)
+                                  ? PhaseCountOf(kBenchLong)
+                                  : PhaseCountOf(kBenchShort);
+const int kRecordFrameCapacity = MostPhaseFrames();
+
+// What the overlay shows when no status lines are up (overlayMode).
+const int kOverlayNone = 0;
+const int kOverlayFrameRate = 1;      // result line 1: the frame-rate sample
+const int kOverlayTriangleRate = 2;   // the same, as millions of triangles a second
+const int kOverlayShortResult = 3;    // after a short run: drawn as 1 and 2
+const int kOverlayLongResults = 5;    // after a long run: the four result lines
 
 // What the picture check found, as the frame record reports it.
 const int kPictureNotChecked = 0;
@@ -94,7 +105,7 @@ struct DemoState {
     int oneSphere = 0;               // 1: only the centre sphere, pinned at z -3
     int alphaTestNever = 0;          // 1: alpha test rejecting every fragment
     int arrayStrips = 1;             // 1: array path draws fans and strips
-    int overlayMode = 0;             // 0 none, 1 fps, 2 M Tri/Sec, 3/5 after a benchmark
+    int overlayMode = kOverlayNone;  // kOverlay...: 0 none, 1 fps, 2 M Tri/Sec, 3/5 after a run
     int validate = 0;                // 1: check the pictures before anything else
 
     // Animation
@@ -115,12 +126,12 @@ struct DemoState {
     float rateFrames = 0.0f;         // frames/s: last sample or first measurement
     float rateVertexArray = 0.0f;    // frames/s of the vertex-array phase
     float rateSphereMap = 0.0f;      // frames/s of the sphere-map phase
-    int benchState = 0;              // benchmark state; 0 idle
-    int benchKind = 0;               // 1 short, 3 long
+    int benchState = kBenchIdle;     // kBench... state of the benchmark
+    int benchKind = 0;               // kBenchShort or kBenchLong; 0 before the first run
     Tick benchPhaseTick = 0;         // start of the current settle or measurement, ms
     int benchStartFrame = 0;         // frameCount at the start of a measurement
     Tick statusUntil = 0;            // tick until which status lines show; 0 hidden
-    int benchRunning = 0;            // kind (1, 3) of the run under way until its results; 0 none
+    int benchRunning = 0;            // kind of the run under way until its results; 0 none
     PhaseRecord phaseRecords[kRecordPhaseCount];  // the frames of the run's phases
     char resultLines[kResultLineCount][kTextLineLength] = {};  // results, fps sample
     char statusLines[kStatusLineCount][kTextLineLength] = {};  // settings description

@@ -26,7 +26,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR command
         return 0;
     if (demo.validate) {
         int matched = RunPictureCheck(kCheckInFramebufferObject);
-        if (demo.benchState == 0)
+        if (demo.benchState == kBenchIdle)
             return CheckOnly(matched);
     }
     return RunMessageLoop();

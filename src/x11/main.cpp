@@ -84,7 +84,7 @@ int main(int argc, char** argv)
         WaitUntilMapped();
         int matched = RunPictureCheck(kCheckInFramebufferObject);
         // Asked only to check: the verdict is the status.
-        if (demo.benchState == 0) {
+        if (demo.benchState == kBenchIdle) {
             DestroyMainWindow();
             return matched ? kCheckExitMatch : kCheckExitDiffers;
         }
