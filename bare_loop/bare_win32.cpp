@@ -39,7 +39,8 @@ double BareThreadCpuMs()
     k.HighPart = kernel.dwHighDateTime;
     u.LowPart = user.dwLowDateTime;
     u.HighPart = user.dwHighDateTime;
-    return (double)(k.QuadPart + u.QuadPart) / 10000.0;
+    const double kFileTimeUnitsPerMs = 10000.0;  // FILETIME counts 100 ns units
+    return (double)(k.QuadPart + u.QuadPart) / kFileTimeUnitsPerMs;
 }
 
 // A window that is not pumped stops answering: one pass per frame.

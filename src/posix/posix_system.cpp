@@ -12,7 +12,8 @@ Tick ShellTick()
 {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
-    unsigned long long ms = (unsigned long long)now.tv_sec * 1000u + now.tv_nsec / 1000000;
+    const long kNsPerMs = 1000000;
+    unsigned long long ms = (unsigned long long)now.tv_sec * 1000u + (unsigned long long)(now.tv_nsec / kNsPerMs);
     return (Tick)ms;  // kept to 32 bits, so that it wraps as the Windows tick does
 }
 

@@ -79,7 +79,8 @@ void JudgePicture(const unsigned char* drawn, const unsigned char* expected, int
         }
     }
     int basisPoints = judge == kJudgeLines ? kAllowedLinesBasisPoints : kAllowedCloseBasisPoints;
-    verdict->allowed = verdict->pixels * basisPoints / 10000;
+    const int kBasisPointsInAll = 10000;
+    verdict->allowed = verdict->pixels * basisPoints / kBasisPointsInAll;
     verdict->match = verdict->off <= verdict->allowed &&
                      (judge != kJudgeOverlay || verdict->ink >= kOverlayInkPixels);
 }

@@ -23,7 +23,8 @@ static long long FileTimeUs(const FILETIME& time)
     ULARGE_INTEGER value;
     value.LowPart = time.dwLowDateTime;
     value.HighPart = time.dwHighDateTime;
-    return (long long)(value.QuadPart / 10);  // 100 ns units
+    const unsigned long long kFileTimeUnitsPerUs = 10;  // FILETIME counts 100 ns units
+    return (long long)(value.QuadPart / kFileTimeUnitsPerUs);
 }
 
 int ShellProcessCpuTimes(long long* userUs, long long* systemUs)
