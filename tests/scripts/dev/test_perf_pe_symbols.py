@@ -15,7 +15,7 @@ import types
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-TOOL = os.path.join(HERE, "..", "..", "scripts", "dev", "perf-pe-symbols.py")
+TOOL = os.path.join(HERE, "..", "..", "..", "scripts", "dev", "perf-pe-symbols.py")
 SAMPLE = os.path.join(HERE, "perf-pe-sample")
 MAPS = os.path.join(SAMPLE, "maps.txt")
 SCRIPT = os.path.join(SAMPLE, "script.txt")

@@ -8,7 +8,7 @@ import tempfile
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-TOOL = os.path.join(HERE, "..", "..", "scripts", "vm", "report.py")
+TOOL = os.path.join(HERE, "..", "..", "..", "scripts", "vm", "report.py")
 
 HEADER = ("# renderer: llvmpipe (LLVM 15.0.6, 256 bits) | vendor: Mesa/X.org | version: 4.5"
           " (Compatibility Profile) Mesa 22.3.6 | client: 256x237 | spheres: 20 | build: win32"

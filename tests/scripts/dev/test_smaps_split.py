@@ -8,7 +8,7 @@ import tempfile
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-TOOL = os.path.join(HERE, "..", "..", "scripts", "dev", "smaps-split.py")
+TOOL = os.path.join(HERE, "..", "..", "..", "scripts", "dev", "smaps-split.py")
 SAMPLE = os.path.join(HERE, "smaps-sample.txt")
 # A 32-bit quarble.exe under 32-bit Wine, seconds into single-buffered frames
 # with a GL that piled up its unsent work (Rss lines only), and the regions

@@ -1,6 +1,6 @@
 // The X11 shell: its window, visual and context, what it does with the
 // events the server sends, its loop and the small window. The Win32 shell's
-// counterparts are in test_window.cpp.
+// counterparts are in tests/win32/test_shell_win32.cpp.
 #include <cstring>
 #include <string>
 

@@ -11,7 +11,7 @@ import tempfile
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.join(HERE, "..", "..")
+ROOT = os.path.join(HERE, "..", "..", "..")
 TOOL = os.path.join(ROOT, "scripts", "dev", "make_icon.py")
 ICON = os.path.join(ROOT, "res", "quarble.ico")
 
