@@ -195,6 +195,12 @@ case_record_contract() {
 
 # Space abandons a run: the caption keeps "Counting ...", and the status
 # lines (which a running benchmark suppresses) answer '?' again.
+ask_status_lines() {
+  q_type '?'
+  sleep 0.2
+  has_white_in top-left
+}
+
 case_abandon_benchmark() {
   start_with_empty_scene
   q_type b
@@ -203,8 +209,9 @@ case_abandon_benchmark() {
   sleep 0.5
   no_white_in top-left || q_fail "status lines during a benchmark"
   q_type ' '
-  q_type '?'
-  q_poll 3 has_white_in top-left || q_fail "no status lines after space"
+  # The benchmark is left at the next frame: a '?' typed before it is still
+  # one typed during the benchmark, so it is typed again until one shows.
+  q_poll 3 ask_status_lines || q_fail "no status lines after space"
   [ "$(q_caption)" = "Counting ..." ] || q_fail "caption '$(q_caption)'"
   quit_with_escape
 }

@@ -29,9 +29,9 @@ def help_options(text):
             # A description shares the line when the option ends short of its column.
             if column and len(line) > column and line[column - 1] == " " and line[column] != " ":
                 head, tail = line[:column], line[column:]
-            spec = " ".join(head.split())
-            current = spec.split(" ", 1)[0]
-            options[current] = [spec, tail.strip()]
+            usage = " ".join(head.split())
+            current = usage.split(" ", 1)[0]
+            options[current] = [usage, tail.strip()]
         elif current and column and line.startswith(" " * column) and line.strip():
             options[current][1] = (options[current][1] + " " + line.strip()).strip()
         else:
@@ -65,9 +65,9 @@ def page_options(text):
     lines = iter(section.split("\n"))
     for line in lines:
         if line.startswith(".TP"):
-            spec = " ".join(roff_text(next(lines, "")).split())
-            current = spec.split(" ", 1)[0]
-            options[current] = [spec, ""]
+            usage = " ".join(roff_text(next(lines, "")).split())
+            current = usage.split(" ", 1)[0]
+            options[current] = [usage, ""]
         elif line.startswith((".PP", ".SH")):
             current = None
         elif current:
@@ -111,7 +111,7 @@ class HelpAndPage(unittest.TestCase):
             page = f.read()
         helped = help_options(run.stdout)
         # Every option the program reads, with the values of those that take one.
-        self.assertEqual(sorted(spec for spec, _ in helped.values()),
+        self.assertEqual(sorted(usage for usage, _ in helped.values()),
                          sorted(["-b", "-B", "-q", "--frames N", "--size WxH", "--keys TEXT",
                                  "--png FILE", "--validate", "--record-checks DIR", "--device N",
                                  "--frame-end finish | copy", "--time-limit S", "--help",
