@@ -40,7 +40,7 @@ for target in "${targets[@]}"; do
   rc=0
   "$build/tests/fuzz/$target" "${options[@]}" "$@" "$work" "$QUARBLE_ROOT/tests/fuzz/corpus/$target" \
     >"$work.log" 2>&1 || rc=$?
-  grep -E '^(#[0-9]+ +(INITED|DONE)|stat::(number_of_executed_units|average_exec_per_sec|new_units_added)|==[0-9]+==|SUMMARY|artifact_prefix)' \
+  grep -E '^(#[0-9]+[[:space:]]+(INITED|DONE)|stat::(number_of_executed_units|average_exec_per_sec|new_units_added)|==[0-9]+==|SUMMARY|artifact_prefix)' \
     "$work.log" || true
   [ "$rc" = 0 ] || { echo "fuzz.sh: $target found something (exit $rc)" >&2; status=1; }
 done
