@@ -31,6 +31,10 @@ if(EXISTS "${OUTPUT}")
 else()
   set(old "")
 endif()
+# Written beside the output under a name of this run's own and renamed over
+# it, so that a compiler never reads half a header.
 if(NOT old STREQUAL text)
-  file(WRITE "${OUTPUT}" "${text}")
+  string(RANDOM LENGTH 12 tag)
+  file(WRITE "${OUTPUT}.${tag}.tmp" "${text}")
+  file(RENAME "${OUTPUT}.${tag}.tmp" "${OUTPUT}")
 endif()

@@ -13,6 +13,8 @@ import gzip
 import struct
 import sys
 
+from generated_file import write_whole
+
 PCF_METRICS = 1 << 2
 PCF_BITMAPS = 1 << 3
 PCF_BDF_ENCODINGS = 1 << 5
@@ -146,8 +148,7 @@ def main():
     lines.append("static const FontGlyph kFontGlyphs[256] = {")
     lines.extend(entries)
     lines.append("};")
-    with open(output, "w") as f:
-        f.write("\n".join(lines) + "\n")
+    write_whole(output, "\n".join(lines) + "\n")
 
 
 main()

@@ -74,16 +74,18 @@ else()
   # value from an earlier configure would win over a default set here).
   set(QUARBLE_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/quarble)
 
-  # A program and its manual page. The page carries the version; it is
-  # installed compressed, as Debian's manual pages are (-n: no name or time
-  # stamp in the file).
+  # Pages and the change log are installed compressed, as Debian's are.
+  set(QUARBLE_GZIP bash ${PROJECT_SOURCE_DIR}/cmake/gzip_whole.sh)
+
+  # A program and its manual page. The page carries the version.
   function(quarble_install_program program)
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     set(page ${PROJECT_BINARY_DIR}/${program}.1)
     configure_file(res/${program}.1.in ${page} @ONLY)
     add_custom_command(OUTPUT ${page}.gz
-      COMMAND gzip -9nc ${page} > ${page}.gz
-      DEPENDS ${page})
+      COMMAND ${QUARBLE_GZIP} ${page} ${page}.gz
+      DEPENDS ${page} ${PROJECT_SOURCE_DIR}/cmake/gzip_whole.sh
+      VERBATIM)
     add_custom_target(${program}_manual ALL DEPENDS ${page}.gz)
     install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   endfunction()
@@ -102,8 +104,9 @@ else()
   # Debian's copyright file and change log sit beside README and LICENSE.
   configure_file(res/debian-changelog.in ${PROJECT_BINARY_DIR}/changelog @ONLY)
   add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/changelog.gz
-    COMMAND gzip -9nc ${PROJECT_BINARY_DIR}/changelog > ${PROJECT_BINARY_DIR}/changelog.gz
-    DEPENDS ${PROJECT_BINARY_DIR}/changelog)
+    COMMAND ${QUARBLE_GZIP} ${PROJECT_BINARY_DIR}/changelog ${PROJECT_BINARY_DIR}/changelog.gz
+    DEPENDS ${PROJECT_BINARY_DIR}/changelog ${PROJECT_SOURCE_DIR}/cmake/gzip_whole.sh
+    VERBATIM)
   add_custom_target(quarble_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/changelog.gz)
   install(FILES README.md LICENSE res/copyright ${PROJECT_BINARY_DIR}/changelog.gz
           DESTINATION ${QUARBLE_DOC_DIR})

@@ -11,6 +11,8 @@ import struct
 import sys
 import zlib
 
+from generated_file import write_whole
+
 
 def fail(message):
     sys.stderr.write("picture_table.py: %s\n" % message)
@@ -99,9 +101,7 @@ def main():
     out.extend(entries or ["    {\"\", 0, 0, nullptr},"])
     out.append("};")
     out.append("const int kExpectedPictureCount = %d;" % len(entries))
-    with open(output + ".new", "w") as f:
-        f.write("\n".join(out) + "\n")
-    os.replace(output + ".new", output)
+    write_whole(output, "\n".join(out) + "\n")
 
 
 main()

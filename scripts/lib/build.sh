@@ -19,8 +19,13 @@ quarble_build_dir() {
   elif ! grep -qx "QUARBLE_TESTS:BOOL=$tests" "$dir/CMakeCache.txt"; then
     cmake "$dir" -DQUARBLE_TESTS="$tests" >/dev/null
   fi
+  # Make's folder lines are noise here; other generators (CMAKE_GENERATOR=Ninja)
+  # take no such option.
+  local quiet=()
+  grep -qx 'CMAKE_GENERATOR:INTERNAL=Unix Makefiles' "$dir/CMakeCache.txt" &&
+    quiet=(-- --no-print-directory)
   cmake --build "$dir" -j "${QUARBLE_JOBS:-$(nproc)}" ${only[@]+"${only[@]}"} \
-    -- --no-print-directory | sed '/^\[/d'
+    ${quiet[@]+"${quiet[@]}"} | sed '/^\[/d'
 }
 
 # quarble_tests_of DIR: the test setting DIR was configured with (OFF for a
