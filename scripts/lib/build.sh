@@ -21,11 +21,11 @@ quarble_build_dir() {
   fi
   # Make's folder lines are noise here; other generators (CMAKE_GENERATOR=Ninja)
   # take no such option.
-  local quiet=()
+  local tool_options=()
   grep -qx 'CMAKE_GENERATOR:INTERNAL=Unix Makefiles' "$dir/CMakeCache.txt" &&
-    quiet=(-- --no-print-directory)
+    tool_options=(-- --no-print-directory)
   cmake --build "$dir" -j "${QUARBLE_JOBS:-$(nproc)}" ${only[@]+"${only[@]}"} \
-    ${quiet[@]+"${quiet[@]}"} | sed '/^\[/d'
+    ${tool_options[@]+"${tool_options[@]}"} | sed '/^\[/d'
 }
 
 # quarble_tests_of DIR: the test setting DIR was configured with (OFF for a
