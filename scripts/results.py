@@ -48,7 +48,7 @@ FIGURE = re.compile(r"^([0-9][0-9.e+]*) (.+)$")
 HEADER_FIELDS = {"renderer": "renderer", "vendor": "vendor", "version": "version",
                  "client": "client", "spheres": "spheres", "build": "build",
                  "quarble": "quarble", "commit": "commit", "build type": "build_type",
-                 "heap": "heap"}
+                 "heap": "heap", "swap interval": "swap_interval"}
 
 # Every condition that tells two runs apart, with the name a reader sees.
 # Anything not listed (dates, loads, CPU time, figures) varies from run to run.
@@ -57,7 +57,8 @@ CONDITIONS = (
     ("kernel", "kernel"), ("distribution", "distribution"), ("wine", "Wine"),
     ("renderer", "renderer"), ("vendor", "vendor"), ("version", "GL"),
     ("build", "build"), ("quarble", "Quarble"), ("commit", "commit"),
-    ("build_type", "build type"), ("heap", "heap"), ("env", "environment"),
+    ("build_type", "build type"), ("heap", "heap"),
+    ("swap_interval", "swap interval"), ("env", "environment"),
     ("client", "client"), ("spheres", "spheres"), ("switches", "switches"),
     ("label", "label"),
 )
@@ -430,6 +431,37 @@ def picture_state(runs):
     return ", ".join(parts)
 
 
+PACED_NOTE = "paced by the display: "
+
+
+def paced_phases(runs):
+    """The phases whose frames the program found held to a display's refresh
+    in any of the runs, each with the refresh it named (from the frame
+    notes: "paced by the display: frames of 16.667 ms, a 60 Hz refresh's
+    period ...")."""
+    found = {}
+    for run in runs:
+        frames = run.get("frames")
+        if not isinstance(frames, dict):
+            continue
+        for name, phase in frames.items():
+            for note in phase.get("notes", []) if isinstance(phase, dict) else []:
+                if isinstance(note, str) and note.startswith(PACED_NOTE):
+                    match = re.search(r"a ([0-9]+ Hz) refresh", note)
+                    found.setdefault(name, match.group(1) if match else "a refresh")
+    return found
+
+
+def paced_line(label, runs):
+    """The line that names a side whose figures the display set, or None."""
+    phases = paced_phases(runs)
+    if not phases:
+        return None
+    named = ", ".join(f"{name} ({rate})" for name, rate in phases.items())
+    return (f"{label} PACED by the display: {named}: the refresh rate set these figures,"
+            " not the GL (vertical sync; the programs ask for swap interval 0 without --vsync)")
+
+
 def unreliable_reasons(runs):
     """Why a group's figures are not to be trusted; empty when they are."""
     reasons = []
@@ -602,6 +634,9 @@ def compare(args):
         reasons = unreliable_reasons(runs)
         if reasons:
             print(f"{path} UNRELIABLE: " + "; ".join(reasons))
+        paced = paced_line(path, runs)
+        if paced:
+            print(paced)
     pictures = [(path, picture_state(runs)) for path, runs in ((args.a, runs_a),
                                                                (args.b, runs_b))]
     if all(state == "ok" for _, state in pictures):

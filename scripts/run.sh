@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# run.sh [options] [-b|-B|-q|--validate ...] [-- program arguments]
+# run.sh [options] [-b|-B|-q|--validate|--vsync ...] [-- program arguments]
 # Installs what is missing, builds, and runs the program under Wine (the
 # Windows program), with --native the native X11 program, or with
 # --offscreen the native program that needs no display (EGL, no X server).
@@ -14,7 +14,7 @@ source "$(dirname "$0")/env.sh"
 usage() {
   cat <<'EOF'
 usage: run.sh [--native | --offscreen] [--runs N] [--save FILE] [--label TEXT] [--driver NAME]
-              [--quiet] [-b|-B|-q|--validate ...] [-- program arguments]
+              [--quiet] [-b|-B|-q|--validate|--vsync ...] [-- program arguments]
   --native       the native X11 program instead of the Windows one (Wine)
   --offscreen    the native off-screen program: no X server, frames drawn
                  into a framebuffer object over EGL; always headless, the
@@ -37,6 +37,9 @@ usage: run.sh [--native | --offscreen] [--runs N] [--save FILE] [--label TEXT] [
   --validate     the program's switch: before the run it draws its check
                  scenes and compares each with its expected picture; a saved
                  run keeps the verdict ("picture": ok, differs, not checked)
+  --vsync        the program's switch: keep the driver's swap interval, so
+                 that frames wait for the display (without it the program
+                 asks for interval 0); not for --offscreen, which never swaps
 Options may stand anywhere on the line; anything after -- goes to the program
 as it stands. QUARBLE_HEAP=default keeps the C library's default heap
 settings (scripts and the native program otherwise raise its trimming).
@@ -72,7 +75,7 @@ while [ $# -gt 0 ]; do
         --driver) driver=$2 ;;
       esac
       shift 2 ;;
-    -b | -B | -q | --validate) switches+=("$1"); shift ;;
+    -b | -B | -q | --validate | --vsync) switches+=("$1"); shift ;;
     --) shift; switches+=("$@"); break ;;
     *) usage_error "unknown option '$1'" ;;
   esac

@@ -12,16 +12,41 @@
 #include "state/shell.h"
 #include "state/tick_source.h"
 
+// What the swaps of the run waited for, in the run header's words.
+static const char* SwapIntervalText(char* text, int size)
+{
+    int interval = demo.swapInterval;
+    if (interval == 0)
+        snprintf(text, (size_t)size, "0");
+    else if (interval > 0 && demo.keepSwapInterval)
+        snprintf(text, (size_t)size, "%d, the driver's (--vsync): the display's refresh caps the"
+                 " figures", interval);
+    else if (interval > 0)
+        snprintf(text, (size_t)size, "%d, 0 refused: the display's refresh caps the figures",
+                 interval);
+    else if (interval == kSwapNoSwap)
+        snprintf(text, (size_t)size, "none, frames are not swapped");
+    else if (interval == kSwapUnreadable)
+        snprintf(text, (size_t)size, "%s, not readable", demo.keepSwapInterval ? "the driver's (--vsync)"
+                                                                            : "0 asked");
+    else
+        snprintf(text, (size_t)size, "not offered, the driver's: the display's refresh may cap the"
+                 " figures");
+    return text;
+}
+
 void FormatRunHeader(char* text, int size)
 {
+    char swap[128];
     // "version" is the GL's; the program's own version follows at the end,
     // where readers of older headers do not look.
     snprintf(text, (size_t)size,
              "# renderer: %s | vendor: %s | version: %s | client: %dx%d | spheres: %d | build: %s"
-             " | quarble: %s | commit: %s | build type: %s | heap: %s",
+             " | quarble: %s | commit: %s | build type: %s | heap: %s | swap interval: %s",
              GlText(GL_RENDERER), GlText(GL_VENDOR), GlText(GL_VERSION), demo.clientWidth,
              demo.clientHeight, demo.sphereCount, kShellBuildName, kQuarbleVersion,
-             kQuarbleCommit, kQuarbleBuildType, ShellHeapBehaviour());
+             kQuarbleCommit, kQuarbleBuildType, ShellHeapBehaviour(),
+             SwapIntervalText(swap, sizeof swap));
 }
 
 // A score lost in a caption is lost for good: results also go to standard

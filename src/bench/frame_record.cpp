@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "bench/frame_pacing.h"
 #include "bench/frame_stats.h"
 #include "bench/rates.h"
 #include "render/renderer_info.h"
@@ -151,6 +152,17 @@ static void WriteSummaryLine(const char* name, const PhaseRecord& record, const 
     ShellWriteLine(line.text);
 }
 
+// The process's CPU time (user and system) per frame over the phase, or -1
+// when the system did not say.
+static long long CpuPerFrameNs(const PhaseRecord& record, int frames)
+{
+    long long us = record.cpuEndUs[0] - record.cpuStartUs[0] + record.cpuEndUs[1] -
+                   record.cpuStartUs[1];
+    if (!record.cpuKnown || us < 0 || frames <= 0)
+        return -1;
+    return us * kNsPerUs / frames;
+}
+
 // What would make a reader distrust the figures, said next to them.
 static void WriteNotesLine(const char* name, const PhaseRecord& record, const FrameStats& s,
                            int backward)
@@ -176,6 +188,15 @@ static void WriteNotesLine(const char* name, const PhaseRecord& record, const Fr
                      " phase's time", fineMs, record.elapsedMs);
     if (!record.cpuKnown)
         AppendText(&line, " | the system gave no CPU times");
+    long long cpuNs = CpuPerFrameNs(record, s.frames);
+    int refresh = PacedRefreshRate(s, cpuNs);
+    if (refresh > 0) {
+        AppendFormat(&line, " | paced by the display: frames of %.3f ms, a %d Hz refresh's period",
+                     Ms(s.medianNs), refresh);
+        if (cpuNs >= 0)
+            AppendFormat(&line, ", while the CPU was busy %.3f ms a frame", Ms(cpuNs));
+        AppendText(&line, ": the refresh rate set this figure, not the GL");
+    }
     if (line.used > start)
         ShellWriteLine(line.text);
 }
@@ -196,10 +217,19 @@ static void WriteFrameTimes(const char* name, const long long* durationNs, int c
 
 void WriteSoftwareRendererLine()
 {
+    char line[kLineLength];
+    const char* null = NullRendererName(GlText(GL_RENDERER));
+    if (null) {
+        snprintf(line, sizeof line,
+                 "# null renderer: %s | the GL draws nothing: the figures measure only this"
+                 " program and the GL's own code, and say nothing of any drawing or graphics card",
+                 null);
+        ShellWriteLine(line);
+        return;
+    }
     const char* software = SoftwareRendererName(GlText(GL_RENDERER));
     if (!software)
         return;
-    char line[kLineLength];
     snprintf(line, sizeof line,
              "# software renderer: %s | the GL draws with this machine's CPU, not a graphics"
              " card: the figures measure the CPU, its memory and the GL's own code, and say"

@@ -69,6 +69,7 @@ void ComputeFrameStats(const long long* durationNs, int count, long long* sorted
     std::sort(sorted, sorted + count);
     stats->medianNs = count % 2 ? sorted[count / 2]
                                 : (sorted[count / 2 - 1] + sorted[count / 2]) / 2;
+    stats->p10Ns = NearestRank(sorted, count, 100);
     stats->p90Ns = NearestRank(sorted, count, 900);
     stats->p99Ns = NearestRank(sorted, count, 990);
     stats->maxNs = sorted[count - 1];

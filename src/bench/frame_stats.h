@@ -9,6 +9,7 @@ const long long kStallNs = 1000000000LL;
 struct FrameStats {
     int frames = 0;              // durations counted
     long long medianNs = 0;      // middle duration (mean of the two middle ones for even counts)
+    long long p10Ns = 0;         // nearest-rank 10th percentile
     long long p90Ns = 0;         // nearest-rank 90th percentile
     long long p99Ns = 0;         // nearest-rank 99th percentile
     long long maxNs = 0;         // slowest frame

@@ -3,35 +3,18 @@
 #include <cstring>
 
 #include "state/demo_state.h"
+#include "state/extension_list.h"
 #include "state/shell.h"
-
-static int IsBlank(char c)
-{
-    return c == ' ';
-}
 
 int HasGlExtension(const char* name)
 {
+    // A name no list can hold is refused before the string is fetched.
     if (!name || !*name || strchr(name, ' '))
         return 0;
     if (!demo.extensionsString)
         demo.extensionsString = (const char*)glGetString(GL_EXTENSIONS);
     // A GL that gives no extension string offers no extension.
-    if (!demo.extensionsString)
-        return 0;
-    const char* all = demo.extensionsString;
-    size_t length = strlen(name);
-    const char* start = all;
-    for (;;) {
-        const char* found = strstr(start, name);
-        if (!found)
-            return 0;
-        const char* terminator = found + length;
-        int wordStart = found == all || IsBlank(found[-1]);
-        if (wordStart && (IsBlank(*terminator) || *terminator == '\0'))
-            return 1;
-        start = terminator;
-    }
+    return ExtensionListHas(demo.extensionsString, name);
 }
 
 void InitVarExtension()

@@ -23,7 +23,7 @@ static const char* ReadToken(const char* text, char* buffer)
 static int IsSwitch(const char* token)
 {
     return strcmp(token, "-b") == 0 || strcmp(token, "-B") == 0 || strcmp(token, "-q") == 0 ||
-           strcmp(token, "--validate") == 0;
+           strcmp(token, "--validate") == 0 || strcmp(token, "--vsync") == 0;
 }
 
 static void ApplySwitch(const char* token)
@@ -38,6 +38,8 @@ static void ApplySwitch(const char* token)
         demo.smallWindow = 1;
     } else if (strcmp(token, "--validate") == 0) {
         demo.validate = 1;
+    } else if (strcmp(token, "--vsync") == 0) {
+        demo.keepSwapInterval = 1;
     }
 }
 

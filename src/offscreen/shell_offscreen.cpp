@@ -71,6 +71,12 @@ void ShellCloseWindow()
     demo.shell.closing = 1;
 }
 
+// Frames go to a framebuffer object and are never swapped: nothing paces them.
+int ShellSetSwapInterval(int)
+{
+    return kSwapNoSwap;
+}
+
 // The size is fixed when the program starts (-q or --size choose it).
 void ShellSetSmallWindow(int)
 {

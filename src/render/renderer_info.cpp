@@ -65,3 +65,15 @@ const char* SoftwareRendererName(const char* renderer)
     }
     return nullptr;
 }
+
+const char* NullRendererName(const char* renderer)
+{
+    if (!renderer)
+        return nullptr;
+    // A whole word: the name alone, or first before a space or parenthesis.
+    size_t length = strlen("NOOP");
+    if (strncmp(renderer, "NOOP", length) == 0 &&
+        (renderer[length] == '\0' || renderer[length] == ' ' || renderer[length] == '('))
+        return "NOOP";
+    return nullptr;
+}

@@ -20,4 +20,8 @@ char* CurrentRendererInfo();
 // null when it names none this program knows.
 const char* SoftwareRendererName(const char* renderer);
 
+// The name of a GL that draws nothing the renderer string shows (Mesa's
+// null driver, GALLIUM_NOOP=1, calls itself "NOOP"), or null.
+const char* NullRendererName(const char* renderer);
+
 #endif

@@ -107,6 +107,7 @@ struct DemoState {
     int arrayStrips = 1;             // 1: array path draws fans and strips
     int overlayMode = kOverlayNone;  // kOverlay...: 0 none, 1 fps, 2 M Tri/Sec, 3/5 after a run
     int validate = 0;                // 1: check the pictures before anything else
+    int keepSwapInterval = 0;        // 1 (--vsync): the driver's swap interval, else 0
 
     // Animation
     float centerZ = -3.0f;           // eye z of the centre sphere
@@ -151,6 +152,7 @@ struct DemoState {
     int fontListsPending = 1;        // 1 until the bitmap-font lists exist
     int frameIntoObject = 0;         // 1: frames go to a framebuffer object, whose one
                                      //   colour buffer takes no glDrawBuffer
+    int swapInterval = kSwapNotSet;  // the interval in force, or kSwap...: what swaps wait for
 
     // Extension and texture state
     int varSupported = 0;            // 1: GL_NV_vertex_array_range is offered

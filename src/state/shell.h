@@ -44,6 +44,18 @@ void ShellBeginFrame();
 // Ends the frame, swapping the buffers first when swap is non-zero.
 void ShellEndFrame(int swap);
 
+// The swap interval in force: 0 or more (0: a swap does not wait for the
+// display's refresh; n: it waits for the n-th), or one of these.
+const int kSwapNotSet = -1;      // the GL is not set up yet
+const int kSwapNoSwap = -2;      // frames never swap: they go to a framebuffer object
+const int kSwapNoControl = -3;   // the GL offers no swap control: the driver's own interval
+const int kSwapUnreadable = -4;  // controlled, but the interval cannot be read back
+
+// With the context current: asks for swap interval 0, so that the display's
+// refresh does not hold the frames back, or with keepDriver leaves the
+// driver's interval alone; returns the interval in force.
+int ShellSetSwapInterval(int keepDriver);
+
 // Makes 256 bitmap-font lists from firstList for characters 0-255 with the
 // context current; returns the font's width of the space in pixels, or 0 when
 // no font could be loaded (and then no lists are made).

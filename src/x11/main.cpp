@@ -13,7 +13,7 @@
 #include "x11/x11_window.h"
 
 static const char kUsage[] =
-    "usage: quarble [-b] [-B] [-q] [--validate]\n"
+    "usage: quarble [-b] [-B] [-q] [--validate] [--vsync]\n"
     "       quarble --help | --version\n"
     "\n"
     "An OpenGL 1.1 triangle throughput demonstration and benchmark.\n"
@@ -25,6 +25,10 @@ static const char kUsage[] =
     "             against the picture built into the program and write one\n"
     "             line per scene; alone, end with 0 when all match, 1 when any\n"
     "             differs (a differing scene is saved as quarble-check-SCENE.bmp)\n"
+    "  --vsync    keep the driver's swap interval: frames wait for the display's\n"
+    "             refresh (without it the program asks for interval 0, so that\n"
+    "             the display does not cap the figures; the run header says\n"
+    "             which interval is in force)\n"
     "  --help     print this and exit\n"
     "  --version  print the version and exit\n"
     "\n"
@@ -63,7 +67,8 @@ static void ReportIgnoredWords(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         ListIgnoredTokens(argv[i], ignored, (int)sizeof ignored);
     if (ignored[0] != '\0')
-        fprintf(stderr, "quarble: ignored: %s (switches: -b, -B, -q, --validate; see --help)\n",
+        fprintf(stderr,
+                "quarble: ignored: %s (switches: -b, -B, -q, --validate, --vsync; see --help)\n",
                 ignored);
 }
 

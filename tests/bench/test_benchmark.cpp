@@ -26,6 +26,30 @@ namespace {
 
 using BenchmarkTest = MainWindowTest;
 
+// The run header's swap field, from what the window system itself says:
+// Wine's WGL offers swap control, and the program asked for 0; Xvfb's GLX
+// offers none.
+std::string SwapIntervalAsTheGlSaysIt()
+{
+#ifdef _WIN32
+    // WGL finds the window's interval from the DC its context is current
+    // with, so the DC is held while asking.
+    HDC dc = GetDC(demo.shell.mainWindow);
+    wglMakeCurrent(dc, demo.shell.glContext);
+    typedef int(WINAPI * GetSwapIntervalProc)();
+    GetSwapIntervalProc get =
+        reinterpret_cast<GetSwapIntervalProc>(  // through the type of no parameters
+            reinterpret_cast<void (*)()>(wglGetProcAddress("wglGetSwapIntervalEXT")));
+    std::string interval = get ? std::to_string(get()) : "(no wglGetSwapIntervalEXT)";
+    wglMakeCurrent(nullptr, nullptr);
+    ReleaseDC(demo.shell.mainWindow, dc);
+    MakeProgramContextCurrent();  // as the test had it, for the GL strings it reads
+    return interval;
+#else
+    return "not offered, the driver's: the display's refresh may cap the figures";
+#endif
+}
+
 const Tick kStartTick = 50000;
 
 // One frame, msLater after the previous one.
@@ -391,12 +415,14 @@ TEST_F(BenchmarkTest, ResultsAreWrittenToStandardOutputWhenThereIsOne)
 #else
     const std::string kBuildName = "linux";
 #endif
+    std::string swap = SwapIntervalAsTheGlSaysIt();
     std::string header = std::string("# renderer: ") + GlString(GL_RENDERER) +
                          " | vendor: " + GlString(GL_VENDOR) + " | version: " +
                          GlString(GL_VERSION) + " | client: 200x120 | spheres: 20 | build: " +
                          kBuildName + " | quarble: " + QUARBLE_VERSION_TEXT +
                          " | commit: " + kQuarbleCommit + " | build type: " +
-                         kQuarbleBuildType + " | heap: " + ShellHeapBehaviour() + "\n";
+                         kQuarbleBuildType + " | heap: " + ShellHeapBehaviour() +
+                         " | swap interval: " + swap + "\n";
     EXPECT_NE(std::string::npos, header.find("llvmpipe")) << header;
     // The result lines come first and as they always were; what follows
     // (the frame record) is all comment lines that readers of them skip.
@@ -517,12 +543,12 @@ TEST(FigureFormat, AcceptsOnlyAThreeDigitFigureBeforeTheText)
     EXPECT_FALSE(IsFigureThen("0" + suffix, suffix));
 }
 
-// Whether line is the run header: the ten named fields in order, each filled.
+// Whether line is the run header: the eleven named fields in order, each filled.
 bool IsRunHeader(const std::string& line)
 {
     static const char* const names[] = {"renderer", "vendor",  "version", "client",
                                         "spheres",  "build",   "quarble", "commit",
-                                        "build type", "heap"};
+                                        "build type", "heap", "swap interval"};
     if (line.compare(0, 2, "# ") != 0)
         return false;
     std::string rest = line.substr(2) + " | ";
@@ -536,10 +562,11 @@ bool IsRunHeader(const std::string& line)
     return rest.empty();
 }
 
-TEST(FigureFormat, RunHeaderHasTenFilledFieldsInOrder)
+TEST(FigureFormat, RunHeaderHasElevenFilledFieldsInOrder)
 {
     const std::string tail =
-        " | quarble: 1.2.0 | commit: 0f162a9 | build type: Release | heap: pinned";
+        " | quarble: 1.2.0 | commit: 0f162a9 | build type: Release | heap: pinned"
+        " | swap interval: 0";
     EXPECT_TRUE(IsRunHeader("# renderer: r | vendor: v | version: 1 | client: 2x3 | "
                             "spheres: 20 | build: win64" + tail));
     EXPECT_FALSE(IsRunHeader("# renderer:  | vendor: v | version: 1 | client: 2x3 | "
@@ -550,7 +577,10 @@ TEST(FigureFormat, RunHeaderHasTenFilledFieldsInOrder)
                              "spheres: 20 | build: win64"));
     EXPECT_FALSE(IsRunHeader("# renderer: r | vendor: v | version: 1 | client: 2x3 | "
                              "spheres: 20 | build: win64 | quarble: 1.2.0 | commit: x | "
-                             "build type:  | heap: pinned"));
+                             "build type:  | heap: pinned | swap interval: 0"));
+    EXPECT_FALSE(IsRunHeader("# renderer: r | vendor: v | version: 1 | client: 2x3 | "
+                             "spheres: 20 | build: win64 | quarble: 1.2.0 | commit: x | "
+                             "build type: Release | heap: pinned"));
     EXPECT_FALSE(IsRunHeader("Quarble Marks (M Tri/Sec)"));
 }
 

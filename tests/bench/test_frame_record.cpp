@@ -122,6 +122,29 @@ TEST(SoftwareRenderer, KnownNamesAndOthers)
     }
 }
 
+TEST(RendererNames, TheNullDriverIsNamedOnlyByItsOwnWord)
+{
+    const struct {
+        const char* renderer;
+        const char* expected;
+    } cases[] = {
+        {"NOOP", "NOOP"},
+        {"NOOP (something)", "NOOP"},
+        {"NOOPS", nullptr},
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", nullptr},
+        {"noop", nullptr},
+        {"", nullptr},
+        {nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        const char* name = NullRendererName(c.renderer);
+        if (c.expected)
+            EXPECT_STREQ(c.expected, name) << c.renderer;
+        else
+            EXPECT_EQ(nullptr, name) << (c.renderer ? c.renderer : "(null)");
+    }
+}
+
 // ---------------------------------------------------------------- The benchmark's record
 
 using FrameRecordTest = MainWindowTest;

@@ -149,7 +149,7 @@ case_frame_rate() {
 }
 
 NUMBER='[0-9][0-9.e+]*'
-RUN_HEADER='# renderer: .+ \| vendor: .+ \| version: .+ \| client: [0-9]+x[0-9]+ \| spheres: [0-9]+ \| build: [a-z0-9]+ \| quarble: [0-9]+\.[0-9]+\.[0-9]+ \| commit: ([0-9a-f]{7,}|unknown) \| build type: [A-Za-z]+ \| heap: (pinned|default|custom: .+|windows)'
+RUN_HEADER='# renderer: .+ \| vendor: .+ \| version: .+ \| client: [0-9]+x[0-9]+ \| spheres: [0-9]+ \| build: [a-z0-9]+ \| quarble: [0-9]+\.[0-9]+\.[0-9]+ \| commit: ([0-9a-f]{7,}|unknown) \| build type: [A-Za-z]+ \| heap: (pinned|default|custom: .+|windows) \| swap interval: .+'
 
 # One-sphere mode ('1') keeps the benchmark's frames quick on this machine.
 case_short_benchmark() {
@@ -306,7 +306,7 @@ case_informational_switches() {
     [ ! -s "$Q_TMP/err" ] || q_fail "'$args': stderr: $(cat "$Q_TMP/err")"
     case "$expect" in
       help)
-        { sed -n 1p "$Q_TMP/out" | grep -qx 'usage: quarble \[-b\] \[-B\] \[-q\] \[--validate\]' &&
+        { sed -n 1p "$Q_TMP/out" | grep -qx 'usage: quarble \[-b\] \[-B\] \[-q\] \[--validate\] \[--vsync\]' &&
           grep -q -- '^  --version ' "$Q_TMP/out" && grep -q -- '^  -B ' "$Q_TMP/out"; } ||
           q_fail "'$args': $(cat "$Q_TMP/out")" ;;
       version)
@@ -335,7 +335,7 @@ case_ignored_words() {
   clientW=$(q_poke place | cut -d' ' -f5)
   [ "$clientW" = 256 ] || q_fail "client width $clientW: -q was not taken"
   [ "$(grep -c . "$Q_TMP/stderr")" -eq 1 ] || q_fail "stderr: $(cat "$Q_TMP/stderr")"
-  grep -qx 'quarble: ignored: hello -x -bq (switches: -b, -B, -q, --validate; see --help)' "$Q_TMP/stderr" ||
+  grep -qx 'quarble: ignored: hello -x -bq (switches: -b, -B, -q, --validate, --vsync; see --help)' "$Q_TMP/stderr" ||
     q_fail "stderr: $(cat "$Q_TMP/stderr")"
   quit_with_escape
 }

@@ -94,10 +94,8 @@ FAULT_GL_FORWARD(int, wglDescribePixelFormat, (HandleDc dc, int format, WinUint 
 FAULT_GL_FORWARD(HandleGlrc, wglGetCurrentContext, (void), ())
 FAULT_GL_FORWARD(HandleDc, wglGetCurrentDC, (void), ())
 FAULT_GL_FORWARD(int, wglGetPixelFormat, (HandleDc dc), (dc))
-FAULT_GL_FORWARD(RealGlProc, wglGetProcAddress, (const char* name), (name))
 FAULT_GL_FORWARD(WinBool, wglMakeCurrent, (HandleDc dc, HandleGlrc rc), (dc, rc))
 FAULT_GL_FORWARD(WinBool, wglSetPixelFormat, (HandleDc dc, int format, const void* descriptor), (dc, format, descriptor))
 FAULT_GL_FORWARD(WinBool, wglShareLists, (HandleGlrc first, HandleGlrc second), (first, second))
-FAULT_GL_FORWARD(WinBool, wglSwapBuffers, (HandleDc dc), (dc))
 FAULT_GL_FORWARD(WinBool, wglUseFontBitmapsA, (HandleDc dc, WinDword first, WinDword count, WinDword listBase),
                  (dc, first, count, listBase))

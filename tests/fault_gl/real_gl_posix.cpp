@@ -2,9 +2,11 @@
 // GL library the program links, so the next definition of each name is the
 // real one.
 #include "fault_gl.h"
+#include "swap_pacing.h"
 
 #include <dlfcn.h>
 #include <stdio.h>
+#include <time.h>
 #include <unistd.h>
 
 // dlsym's object pointer becomes a function pointer, as POSIX allows.
@@ -24,4 +26,20 @@ RealGlProc RealGlEntry(const char* name)
 void EndProcessForBadSetting()
 {
     _exit(2);
+}
+
+long long MonotonicNs()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (long long)now.tv_sec * 1000000000LL + now.tv_nsec;
+}
+
+void WaitUntilNs(long long when)
+{
+    timespec until;
+    until.tv_sec = (time_t)(when / 1000000000LL);
+    until.tv_nsec = (long)(when % 1000000000LL);
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) != 0) {
+    }
 }

@@ -2,6 +2,7 @@
 // opengl32.dll and sits beside the program, so the system's is loaded by
 // its full path and asked for each entry point.
 #include "fault_gl.h"
+#include "swap_pacing.h"
 
 #include <stdio.h>
 #include <windows.h>
@@ -54,4 +55,30 @@ RealGlProc RealGlEntry(const char* name)
 void EndProcessForBadSetting()
 {
     TerminateProcess(GetCurrentProcess(), 2);
+}
+
+long long MonotonicNs()
+{
+    static LARGE_INTEGER frequency = {};
+    if (frequency.QuadPart == 0)
+        QueryPerformanceFrequency(&frequency);
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    long long ticks = now.QuadPart;
+    return ticks / frequency.QuadPart * 1000000000LL +
+           ticks % frequency.QuadPart * 1000000000LL / frequency.QuadPart;
+}
+
+// Sleep is only as fine as the system's timer: it takes the wait to within
+// a few milliseconds, and the rest is waited out on the clock.
+void WaitUntilNs(long long when)
+{
+    const long long kSleepMarginNs = 3000000;
+    long long now = MonotonicNs();
+    while (when - now > kSleepMarginNs) {
+        Sleep((DWORD)((when - now - kSleepMarginNs) / 1000000));
+        now = MonotonicNs();
+    }
+    while (MonotonicNs() < when) {
+    }
 }

@@ -22,6 +22,7 @@ struct Expected {
     int benchKind = 0;
     int smallWindow = 0;
     int validate = 0;
+    int keepSwapInterval = 0;
 };
 
 void Fail(const char* what, const std::string& text)
@@ -45,7 +46,8 @@ std::vector<std::string> SplitAt(const std::string& text, char separator)
 
 int IsSwitch(const std::string& token)
 {
-    return token == "-b" || token == "-B" || token == "-q" || token == "--validate";
+    return token == "-b" || token == "-B" || token == "-q" || token == "--validate" ||
+           token == "--vsync";
 }
 
 // Tokens are what lies between spaces; one too long for any switch is none.
@@ -64,6 +66,8 @@ void Expect(const std::string& word, Expected* e)
             e->smallWindow = 1;
         } else if (token == "--validate") {
             e->validate = 1;
+        } else if (token == "--vsync") {
+            e->keepSwapInterval = 1;
         }
     }
 }
@@ -82,7 +86,8 @@ void ExpectIgnored(const std::string& word, std::string* ignored)
 void Check(const Expected& e, const std::string& text)
 {
     if (demo.benchState != e.benchState || demo.benchKind != e.benchKind ||
-        demo.smallWindow != e.smallWindow || demo.validate != e.validate)
+        demo.smallWindow != e.smallWindow || demo.validate != e.validate ||
+        demo.keepSwapInterval != e.keepSwapInterval)
         Fail("the switches read differ from the words", text);
 }
 

@@ -15,26 +15,30 @@ struct SwitchCase {
     int benchKind;
     int smallWindow;
     int validate;
+    int keepSwapInterval;
 };
 
 const SwitchCase kCases[] = {
-    {"null", nullptr, kBenchIdle, 0, 0, 0},
-    {"empty", "", kBenchIdle, 0, 0, 0},
-    {"spaces only", "     ", kBenchIdle, 0, 0, 0},
-    {"short benchmark", "-b", kBenchStart, kBenchShort, 0, 0},
-    {"long benchmark", "-B", kBenchStart, kBenchLong, 0, 0},
-    {"small window", "-q", kBenchIdle, 0, 1, 0},
-    {"two switches among many spaces", "   -q     -b   ", kBenchStart, kBenchShort, 1, 0},
-    {"tab joins two switches into one token", "-q\t-b", kBenchIdle, 0, 0, 0},
-    {"switch with a further letter", "-bx", kBenchIdle, 0, 0, 0},
-    {"wrong case", "-Q", kBenchIdle, 0, 0, 0},
-    {"without the minus sign", "b q", kBenchIdle, 0, 0, 0},
-    {"later switch wins", "-b -B", kBenchStart, kBenchLong, 0, 0},
-    {"short after long", "-B -b", kBenchStart, kBenchShort, 0, 0},
-    {"unknown tokens ignored", "hello -q world", kBenchIdle, 0, 1, 0},
-    {"validate", "--validate", kBenchIdle, 0, 0, 1},
-    {"validate with a benchmark", "-B --validate -q", kBenchStart, kBenchLong, 1, 1},
-    {"validate abbreviated", "--valid -validate --Validate", kBenchIdle, 0, 0, 0},
+    {"null", nullptr, kBenchIdle, 0, 0, 0, 0},
+    {"empty", "", kBenchIdle, 0, 0, 0, 0},
+    {"spaces only", "     ", kBenchIdle, 0, 0, 0, 0},
+    {"short benchmark", "-b", kBenchStart, kBenchShort, 0, 0, 0},
+    {"long benchmark", "-B", kBenchStart, kBenchLong, 0, 0, 0},
+    {"small window", "-q", kBenchIdle, 0, 1, 0, 0},
+    {"two switches among many spaces", "   -q     -b   ", kBenchStart, kBenchShort, 1, 0, 0},
+    {"tab joins two switches into one token", "-q\t-b", kBenchIdle, 0, 0, 0, 0},
+    {"switch with a further letter", "-bx", kBenchIdle, 0, 0, 0, 0},
+    {"wrong case", "-Q", kBenchIdle, 0, 0, 0, 0},
+    {"without the minus sign", "b q", kBenchIdle, 0, 0, 0, 0},
+    {"later switch wins", "-b -B", kBenchStart, kBenchLong, 0, 0, 0},
+    {"short after long", "-B -b", kBenchStart, kBenchShort, 0, 0, 0},
+    {"unknown tokens ignored", "hello -q world", kBenchIdle, 0, 1, 0, 0},
+    {"validate", "--validate", kBenchIdle, 0, 0, 1, 0},
+    {"validate with a benchmark", "-B --validate -q", kBenchStart, kBenchLong, 1, 1, 0},
+    {"validate abbreviated", "--valid -validate --Validate", kBenchIdle, 0, 0, 0, 0},
+    {"vsync", "--vsync", kBenchIdle, 0, 0, 0, 1},
+    {"vsync with a benchmark", "-q --vsync -b", kBenchStart, kBenchShort, 1, 0, 1},
+    {"vsync misspelt", "-vsync --VSYNC --vsync=1", kBenchIdle, 0, 0, 0, 0},
 };
 
 class CommandLineTest : public ::testing::TestWithParam<SwitchCase> {
@@ -50,6 +54,7 @@ TEST_P(CommandLineTest, SetsOnlyTheSwitchesItNames)
     EXPECT_EQ(c.benchKind, demo.benchKind);
     EXPECT_EQ(c.smallWindow, demo.smallWindow);
     EXPECT_EQ(c.validate, demo.validate);
+    EXPECT_EQ(c.keepSwapInterval, demo.keepSwapInterval);
 }
 
 INSTANTIATE_TEST_SUITE_P(Switches, CommandLineTest, ::testing::ValuesIn(kCases),
@@ -99,6 +104,7 @@ struct IgnoredCase {
 
 const IgnoredCase kIgnoredCases[] = {
     {"-b -B -q", 64, "", ""},
+    {"--validate --vsync -vsync", 64, "", "-vsync"},
     {"", 64, "", ""},
     {"   ", 64, "", ""},
     {"-x", 64, "", "-x"},

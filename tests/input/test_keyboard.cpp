@@ -19,7 +19,8 @@ namespace {
     X(cullMode) X(fogMode) X(offsetX) X(offsetY) X(fpsInterval) X(immediateMode)             \
     X(smoothShading) X(wireframe) X(antialiasLines) X(doubleBuffer) X(clipMode)              \
     X(sceneMode) X(useVertexArrays) X(textureMode) X(arrayNormals) X(oneSphere)              \
-    X(alphaTestNever) X(arrayStrips) X(overlayMode) X(validate) X(centerZ) X(centerVelocityZ) \
+    X(alphaTestNever) X(arrayStrips) X(overlayMode) X(validate) X(keepSwapInterval)           \
+    X(centerZ) X(centerVelocityZ)                                                            \
     X(centerY) X(centerX) X(ringAngle) X(huePhase) X(centerColor) X(ringPositions)           \
     X(ringColors) X(ringSlots) X(frameCount) X(fpsStartTick) X(rateFrames)                   \
     X(rateVertexArray) X(rateSphereMap) X(benchState) X(benchKind) X(benchPhaseTick)         \
@@ -27,7 +28,7 @@ namespace {
     X(statusLines) X(pictureCheck) X(checkScenes) X(checkDiffering) X(checkDifferingNames)    \
     X(shell) X(clientWidth) X(clientHeight)                                                  \
     X(listTextured) X(listPlain) X(listWire) X(currentList) X(fontListsPending)              \
-    X(frameIntoObject)                                                                       \
+    X(frameIntoObject) X(swapInterval)                                                       \
     X(varSupported) X(varEnabled) X(varAllocated) X(pfnVertexArrayRange)                     \
     X(pfnAllocateMemory) X(extensionsString) X(textureBuilt) X(meshBuilt) X(systemBlock)     \
     X(varBlock) X(arrayBase) X(triIndices) X(triIndexCount) X(stripIndexPool) X(stripTable)  \

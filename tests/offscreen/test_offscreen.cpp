@@ -349,6 +349,27 @@ TEST(OffscreenPictureCheck, AloneItsVerdictIsTheStatusAndRecordingKeepsEachScene
     }
 }
 
+// Mesa's null driver draws nothing: the record names it, never as a
+// software renderer, the header says frames are not swapped here, and the
+// picture check fails on its empty pictures.
+TEST(OffscreenNullGl, NamedAsDrawingNothingAndFailsThePictureCheck)
+{
+    Scratch scratch;
+    ProgramRun run = RunProgram(scratch, "-q -b", "GALLIUM_NOOP=1");
+    ASSERT_EQ(0, run.status) << run.err;
+    ASSERT_EQ(0u, run.out.find("# renderer: NOOP | ")) << run.out;
+    std::string header = run.out.substr(0, run.out.find('\n'));
+    EXPECT_NE(std::string::npos, header.find(" | swap interval: none, frames are not swapped"))
+        << header;
+    EXPECT_EQ(1, CountPrefixed(run.out, "# null renderer: NOOP | the GL draws nothing: "))
+        << run.out;
+    EXPECT_EQ(0, CountPrefixed(run.out, "# software renderer: ")) << run.out;
+
+    ProgramRun check = RunProgram(scratch, "--validate", "GALLIUM_NOOP=1");
+    EXPECT_EQ(1, check.status) << check.out << check.err;
+    EXPECT_NE(std::string::npos, check.out.find("\npicture check: differs | ")) << check.out;
+}
+
 // ---------------------------------------------------------------- Faults
 
 struct FaultCase {

@@ -119,7 +119,7 @@ FULL_RUN = {
     "renderer": "llvmpipe (LLVM 15.0.6, 256 bits)", "vendor": "Mesa/X.org",
     "version": "4.5 Mesa 22.3.6", "client": "952x722", "spheres": 20, "build": "linux",
     "quarble": "1.2.0", "commit": "abc1234", "build_type": "Release", "heap": "pinned",
-    "env": {}, "start": "2026-12-14T10:00:00Z", "end": "2026-12-14T10:02:00Z",
+    "swap_interval": "0", "env": {}, "start": "2026-12-14T10:00:00Z", "end": "2026-12-14T10:02:00Z",
     "load_before": 0.2, "load_after": 0.3, "cpu_time": 90.0,
     "figures": {"Display List (TriStrips)": 5.0, "Vertex Array (Triangles)": 4.0},
 }
@@ -312,6 +312,8 @@ class Grouping(unittest.TestCase):
                    "renderer": "softpipe", "vendor": "VMware", "version": "3.3",
                    "build": "win64", "quarble": "1.3.0", "commit": "def5678",
                    "build_type": "Debug", "heap": "default",
+                   "swap_interval": "1, the driver's (--vsync): the display's refresh caps the"
+                                    " figures",
                    "env": {"LP_NUM_THREADS": "1"}, "client": "256x256", "spheres": 12,
                    "switches": "-q -B", "label": "mine"}
         self.assertEqual({name for name, _ in results.CONDITIONS}, set(changes))
@@ -589,6 +591,38 @@ class PictureCheck(unittest.TestCase):
                 self.assertLess(lines.index(expected.format(a=a, b=b)), table)
                 self.assertEqual(2, sum(1 for line in lines[table:]
                                         if line.startswith(("Display", "Vertex"))))
+
+
+    def test_compare_names_a_side_the_display_paced(self):
+        paced_note = ("paced by the display: frames of 16.667 ms, a 60 Hz refresh's period,"
+                      " while the CPU was busy 0.168 ms a frame: the refresh rate set this"
+                      " figure, not the GL")
+        other_note = "the system gave no CPU times"
+
+        def side(note):
+            runs = []
+            for number in range(3):
+                run = frames_run(7.26 + number / 100, 7.26)
+                if note:
+                    run["frames"]["Quarble Marks (M Tri/Sec)"]["notes"] = [note]
+                runs.append(run)
+            return runs
+
+        for a_note, b_note, expected in [
+            (None, paced_note, ["B PACED by the display: Quarble Marks (M Tri/Sec) (60 Hz): "]),
+            (other_note, None, []),
+        ]:
+            with self.subTest(expected):
+                a = saved_file([json.dumps(run) for run in side(a_note)])
+                b = saved_file([json.dumps(run) for run in side(b_note)])
+                done = run_script("results.py", "compare", a, b)
+                os.unlink(a)
+                os.unlink(b)
+                self.assertEqual(0, done.returncode, done.stderr)
+                paced = [line for line in done.stdout.splitlines() if " PACED " in line]
+                self.assertEqual(len(expected), len(paced), done.stdout)
+                for line, start in zip(paced, expected):
+                    self.assertTrue(line.startswith(start), line)
 
 
 class Chart(unittest.TestCase):

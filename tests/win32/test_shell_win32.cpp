@@ -71,6 +71,44 @@ TEST_F(WindowTest, PixelFormatIsDoubleBufferedRgbaWithDepth)
     EXPECT_GE(pfd.cDepthBits, 16);
 }
 
+// The swap interval as WGL itself reports it for the program's window, or
+// -1 when this WGL cannot say. The interval belongs to the window's
+// drawable, which WGL finds from the DC the context is current with: that
+// DC must still be held while asking.
+int WglSwapInterval()
+{
+    HDC dc = GetDC(demo.shell.mainWindow);
+    wglMakeCurrent(dc, demo.shell.glContext);
+    typedef int(WINAPI * GetSwapIntervalProc)();
+    GetSwapIntervalProc get =
+        reinterpret_cast<GetSwapIntervalProc>(  // through the type of no parameters
+            reinterpret_cast<void (*)()>(wglGetProcAddress("wglGetSwapIntervalEXT")));
+    int interval = get ? get() : -1;
+    wglMakeCurrent(nullptr, nullptr);
+    ReleaseDC(demo.shell.mainWindow, dc);
+    return interval;
+}
+
+// Wine offers WGL_EXT_swap_control, and a new shown window starts at the
+// driver's interval 1: swaps would wait for the display's refresh. (A
+// hidden one draws off the screen, where no interval applies.)
+TEST_F(WindowTest, VsyncKeepsTheDriversSwapInterval)
+{
+    demo.keepSwapInterval = 1;
+    CreateWindowOfClientSize(200, 120, SW_SHOWNORMAL);
+    ASSERT_NE(-1, WglSwapInterval()) << "this WGL offers no wglGetSwapIntervalEXT";
+    EXPECT_EQ(1, WglSwapInterval()) << "the driver's own interval";
+    EXPECT_EQ(WglSwapInterval(), demo.swapInterval);
+}
+
+TEST_F(WindowTest, CreationAsksForSwapIntervalZero)
+{
+    CreateWindowOfClientSize(200, 120, SW_SHOWNORMAL);
+    ASSERT_NE(-1, WglSwapInterval()) << "this WGL offers no wglGetSwapIntervalEXT";
+    EXPECT_EQ(0, WglSwapInterval());
+    EXPECT_EQ(0, demo.swapInterval);
+}
+
 TEST_F(WindowTest, SizeMessagesStoreRestoredAndMaximizedSizesOnly)
 {
     CreateWindowOfClientSize(200, 100);

@@ -37,6 +37,19 @@ TEST(ShellState, StartsWithNoDisplayWindowContextOrSavedRectangle)
     EXPECT_EQ(0, shell.closing);
 }
 
+// A display whose GLX offers no swap control (Xvfb's) leaves the interval
+// to the driver, and the program must say so; one that offers it gets 0.
+TEST_F(X11ShellTest, SwapIntervalIsZeroWhereOfferedAndOtherwiseNamedAsNotOffered)
+{
+    CreateWindowOfClientSize(200, 120);
+    Display* display = demo.shell.display;
+    std::string offered = glXQueryExtensionsString(display, DefaultScreen(display));
+    offered = " " + offered + " ";
+    bool control = offered.find(" GLX_EXT_swap_control ") != std::string::npos ||
+                   offered.find(" GLX_MESA_swap_control ") != std::string::npos;
+    EXPECT_EQ(control ? 0 : kSwapNoControl, demo.swapInterval) << offered;
+}
+
 // A key as the keyboard would send it, through the server.
 void SendKey(KeySym symbol, unsigned int state)
 {
