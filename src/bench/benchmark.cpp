@@ -180,11 +180,19 @@ static void FinishRun(const BenchPhase& last)
 static void Measure(const BenchPhase& phase, int place)
 {
     StampPhaseFrame(place, demo.frameCount - demo.benchStartFrame);
+    Tick now = CurrentTick();
+    NotePhaseTick(place, now);
     if (demo.frameCount < demo.benchStartFrame + phase.frames)
         return;
-    int elapsed = (int)(CurrentTick() - demo.benchPhaseTick);
+    int elapsed = (int)(now - demo.benchPhaseTick);
+    int rounds = PhaseRounds(place);
+    if (elapsed < kShortestPhaseMs && rounds < kMostPhaseRounds) {
+        demo.benchStartFrame = demo.frameCount;
+        BeginPhaseRound(place);
+        return;
+    }
     SetPhaseElapsed(place, elapsed);
-    float rate = FramesPerSecond(phase.frames, elapsed);
+    float rate = FramesPerSecond(phase.frames * rounds, elapsed);
     *RateOfPlace(place) = rate;
     if (phase.kind == kBenchLong && place == 0)
         snprintf(demo.resultLines[0], kTextLineLength, "%s", kLongRunHeading);

@@ -47,6 +47,40 @@ void BeginPhaseRecord(int phase, int frames)
     record.cpuKnown = CurrentCpuTimes(&record.cpuStartUs[0], &record.cpuStartUs[1]);
     record.stampNs[0] = CurrentFineNs();
     record.stamped = 1;
+    record.rounds = 1;
+    record.framesBefore = 0;
+    record.firstStartNs = record.stampNs[0];
+    record.tickStepMs = 0;
+    record.lastTick = CurrentTick();
+}
+
+void BeginPhaseRound(int phase)
+{
+    if (!ValidPhase(phase))
+        return;
+    PhaseRecord& record = demo.phaseRecords[phase];
+    if (record.stamped != record.frames + 1)
+        return;  // only after a whole round
+    record.framesBefore += record.frames;
+    record.stampNs[0] = record.stampNs[record.frames];
+    record.stamped = 1;
+    record.rounds += 1;
+}
+
+int PhaseRounds(int phase)
+{
+    return ValidPhase(phase) ? demo.phaseRecords[phase].rounds : 0;
+}
+
+void NotePhaseTick(int phase, Tick now)
+{
+    if (!ValidPhase(phase))
+        return;
+    PhaseRecord& record = demo.phaseRecords[phase];
+    int step = (int)(now - record.lastTick);
+    if (step > 0 && (record.tickStepMs == 0 || step < record.tickStepMs))
+        record.tickStepMs = step;
+    record.lastTick = now;
 }
 
 void StampPhaseFrame(int phase, int timed)
@@ -125,6 +159,18 @@ static void AppendRate(OutputLine* line, const char* label, double fps)
         AppendText(line, "n/a (no measurable time)");
 }
 
+// The phase's frames and fine-clock time over all its rounds; the stamps
+// on record are the last round's.
+static int PhaseFrames(const PhaseRecord& record, const FrameStats& s)
+{
+    return record.framesBefore + s.frames;
+}
+
+static long long PhaseFineNs(const PhaseRecord& record, const FrameStats& s)
+{
+    return record.rounds > 1 ? record.stampNs[s.frames] - record.firstStartNs : s.totalNs;
+}
+
 static void WriteSummaryLine(const char* name, const PhaseRecord& record, const FrameStats& s)
 {
     OutputLine line;
@@ -142,11 +188,13 @@ static void WriteSummaryLine(const char* name, const PhaseRecord& record, const 
     AppendFormat(&line, " | max: %.3f ms", Ms(s.maxNs));
     AppendRate(&line, " | 1% low: ", s.low1Fps);
     AppendRate(&line, " | 0.1% low: ", s.low01Fps);
+    // Over every round of the phase: its CPU times span them all.
     long long user = record.cpuEndUs[0] - record.cpuStartUs[0];
     long long system = record.cpuEndUs[1] - record.cpuStartUs[1];
-    if (record.cpuKnown && user >= 0 && system >= 0 && s.frames > 0)
+    int frames = PhaseFrames(record, s);
+    if (record.cpuKnown && user >= 0 && system >= 0 && frames > 0)
         AppendFormat(&line, " | cpu per frame: user %.3f ms, system %.3f ms",
-                     user / kUsPerMs / s.frames, system / kUsPerMs / s.frames);
+                     user / kUsPerMs / frames, system / kUsPerMs / frames);
     else
         AppendText(&line, " | cpu per frame: unknown");
     ShellWriteLine(line.text);
@@ -180,7 +228,18 @@ static void WriteNotesLine(const char* name, const PhaseRecord& record, const Fr
     if (s.stallFrames > 0)
         AppendFormat(&line, " | %d frames took over %lld s: stalls, not drawing", s.stallFrames,
                      kStallNs / kNsPerSecond);
-    double fineMs = Ms(s.totalNs);
+    if (record.rounds > 1)
+        AppendFormat(&line, " | timed in %d rounds of %d frames, to last %d ms on the tick:"
+                     " %d frames in %.3f ms on the fine clock, %d ms on the tick; the frame"
+                     " times are the last round's", record.rounds, s.frames, kShortestPhaseMs,
+                     PhaseFrames(record, s), Ms(PhaseFineNs(record, s)), record.elapsedMs);
+    if (record.tickStepMs == 0)
+        AppendText(&line, " | the tick did not move between frames: the figure's time is one"
+                   " step of it at most");
+    else if (record.tickStepMs * 100 > record.elapsedMs)
+        AppendFormat(&line, " | the tick steps %d ms, over 1 %% of the phase's %d ms on it",
+                     record.tickStepMs, record.elapsedMs);
+    double fineMs = Ms(PhaseFineNs(record, s));
     double tickMs = record.elapsedMs;
     double gap = fineMs > tickMs ? fineMs - tickMs : tickMs - fineMs;
     if (gap > 50.0 + 0.1 * (fineMs > tickMs ? fineMs : tickMs))
@@ -188,7 +247,7 @@ static void WriteNotesLine(const char* name, const PhaseRecord& record, const Fr
                      " phase's time", fineMs, record.elapsedMs);
     if (!record.cpuKnown)
         AppendText(&line, " | the system gave no CPU times");
-    long long cpuNs = CpuPerFrameNs(record, s.frames);
+    long long cpuNs = CpuPerFrameNs(record, PhaseFrames(record, s));
     int refresh = PacedRefreshRate(s, cpuNs);
     if (refresh > 0) {
         AppendFormat(&line, " | paced by the display: frames of %.3f ms, a %d Hz refresh's period",

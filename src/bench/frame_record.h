@@ -5,6 +5,7 @@
 #define QUARBLE_FRAME_RECORD_H
 
 #include "state/bench_phases.h"
+#include "state/shell.h"
 
 // Raw frame times per output line.
 const int kFrameTimesPerLine = 100;
@@ -14,6 +15,18 @@ void ClearPhaseRecords();
 
 // The phase (0-2) starts timing frames: CPU times first, then the clock.
 void BeginPhaseRecord(int phase, int frames);
+
+// The phase's frames so far lasted too short a time: they are timed again,
+// in one more round of as many frames. The stamps start over from the end
+// of the last round; the phase's totals keep every round.
+void BeginPhaseRound(int phase);
+
+// Rounds the phase has begun (1 from BeginPhaseRecord).
+int PhaseRounds(int phase);
+
+// The tick at a timed frame of the phase, so that the record can say how
+// fine the tick was against the phase's time.
+void NotePhaseTick(int phase, Tick now);
 
 // The frame that brought the phase to timed frames (1 to its frames) ended
 // now; after the last one the CPU times are read.

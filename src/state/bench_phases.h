@@ -23,6 +23,15 @@ const int kBenchLeave = 99;            // restart the frame-rate counter, then i
 const int kBenchShort = 1;
 const int kBenchLong = 3;
 
+// A phase's frames that took less than this on the tick are timed again, in
+// whole rounds of as many frames, until the phase has lasted this long: a
+// few milliseconds of frames say more about the tick's step (15.6 ms on
+// Windows) and about caches warming than about the GL. A GL that takes
+// seconds for the frames times one round, as it always did.
+const int kShortestPhaseMs = 2000;
+// The most rounds, should the tick not move at all.
+const int kMostPhaseRounds = 1000;
+
 // A setting a phase leaves as it finds it: the user's, or an earlier phase's.
 const int kKeepSetting = -1;
 

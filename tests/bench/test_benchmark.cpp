@@ -17,9 +17,11 @@
 
 #include "bench/benchmark.h"
 #include "bench/frame_advance.h"
+#include "bench/frame_record.h"
 #include "quarble_version.h"
 #include "state/build_info.h"
 #include "state/demo_state.h"
+#include "state/tick_source.h"
 #include "support/gl_fixture.h"
 
 namespace {
@@ -75,15 +77,14 @@ RunRecord RunToResults(Tick (*msPerFrame)(int state))
     std::string caption = Caption();
     while (demo.benchState != kBenchShowingResults && record.frames < 10000) {
         int before = demo.benchState;
+        int timedBefore = demo.frameCount - demo.benchStartFrame;
         Frame(msPerFrame(before));
         ++record.frames;
         record.callsInState[before] += 1;
-        if (before == kBenchMeasureFirst || before == kBenchMeasureArrays ||
-            before == kBenchMeasureSphereMap) {
-            int timed = demo.frameCount - demo.benchStartFrame;
+        if ((before == kBenchMeasureFirst || before == kBenchMeasureArrays ||
+             before == kBenchMeasureSphereMap) && demo.benchState != before) {
             int n = before == kBenchMeasureSphereMap ? 250 : 500;
-            EXPECT_EQ(demo.benchState != before, timed == n)
-                << "state " << before << " after " << timed << " timed frames";
+            EXPECT_EQ(n, timedBefore + 1) << "state " << before << " ended off a round's end";
         }
         if (Caption() != caption) {
             caption = Caption();
@@ -289,24 +290,99 @@ TEST_F(BenchmarkTest, SettleEndsOnlyWhenTheTickIsPastOneSecondInSignedTerms)
     }
 }
 
-TEST_F(BenchmarkTest, MeasurementOfNoMeasurableTimeShowsAFiniteFigure)
+// A phase shorter than two seconds on the tick is timed again in whole
+// rounds of its frames until it has lasted that long; its figure is every
+// frame over the whole time. Worked by hand from the frame time: 1 ms a
+// frame is 500 ms a round, four rounds, 1,000 frames/s; 3 ms is 1.5 s a
+// round, two rounds, 333.3 frames/s; 4 ms already lasts 2 s. A tick that
+// never moves ends the phase after 1,000 rounds, counted as 1 ms.
+TEST_F(BenchmarkTest, AShortPhaseIsTimedInWholeRoundsUntilItHasLastedTwoSeconds)
 {
+    const struct {
+        Tick msPerFrame;
+        int timedFrames;
+        float fps;
+        const char* result;
+    } cases[] = {
+        {10, 500, 100.0f, "12.1 Quarble Marks (M Tri/Sec)"},
+        {4, 500, 250.0f, "30.3 Quarble Marks (M Tri/Sec)"},
+        {3, 1000, 1000.0f / 3.0f, "40.3 Quarble Marks (M Tri/Sec)"},
+        {1, 2000, 1000.0f, "121 Quarble Marks (M Tri/Sec)"},
+        {0, 500000, 500000000.0f, "6.05e+07 Quarble Marks (M Tri/Sec)"},
+    };
     UseFakeClock(kStartTick);
     CreateWindowOfClientSize(200, 120);
-    Press('b');
-    while (demo.benchState != kBenchMeasureFirst)
+    for (const auto& c : cases) {
+        Press('b');
+        while (demo.benchState != kBenchMeasureFirst)
+            Frame(10);
+        int frames = 0;
+        while (demo.benchState == kBenchMeasureFirst && frames < 600000) {
+            Frame(c.msPerFrame);
+            ++frames;
+        }
+        ASSERT_EQ(kBenchShowingResults, demo.benchState) << c.msPerFrame << " ms";
+        EXPECT_EQ(c.timedFrames, frames) << c.msPerFrame << " ms";
+        EXPECT_FLOAT_EQ(c.fps, demo.rateFrames) << c.msPerFrame << " ms";
+        EXPECT_TRUE(std::isfinite(demo.rateFrames));
+        EXPECT_STREQ(c.result, demo.resultLines[0]) << c.msPerFrame << " ms";
         Frame(10);
-    for (int i = 0; i < 500; ++i)
-        AdvanceFrame();
-    ASSERT_EQ(kBenchShowingResults, demo.benchState);
-    EXPECT_TRUE(std::isfinite(demo.rateFrames));
-    EXPECT_EQ(500000.0f, demo.rateFrames) << "counted as one millisecond";
-    EXPECT_STREQ("6.05e+04 Quarble Marks (M Tri/Sec)", demo.resultLines[0]);
+    }
+}
 
-    Press('B');
-    RunRecord run = RunToResults([](int state) -> Tick { return state == 23 ? 0 : 10; });
-    EXPECT_EQ(250000.0f, demo.rateSphereMap);
-    EXPECT_STREQ("3.03e+04 SphereMap DL (TriStrips) 4 Lights", demo.resultLines[3]);
+// Windows' own tick steps 15.625 ms (15 or 16 ms at a time), whatever the
+// program does; frames of 50 us (20,000 frames/s) on the fine clock, the
+// tick following it in those steps: the figure stays within 1 % of the
+// frames' true rate. (One 500-frame phase would last 25 ms, one or two
+// steps: 16,000 or 33,000 frames/s.)
+long long fineNowNs = 0;
+long long FineNow()
+{
+    return fineNowNs;
+}
+Tick WindowsTick()
+{
+    return kStartTick + (Tick)(fineNowNs / 15625000 * 15625 / 1000);
+}
+
+TEST_F(BenchmarkTest, TheFigureHoldsOnATickOfWindowsStep)
+{
+    struct Restore {
+        ~Restore() { SetFineClockSource(nullptr); }
+    } restore;
+    UseFakeClock(kStartTick);
+    CreateWindowOfClientSize(200, 120);
+    fineNowNs = 0;
+    SetFineClockSource(FineNow);
+    SetTickSource(WindowsTick);
+    std::string text;
+    {
+        StandardOutputCapture output(1u << 20);
+        Press('b');
+        int frames = 0;
+        while (demo.benchState != kBenchShowingResults && frames < 200000) {
+            fineNowNs += 50000;
+            AdvanceFrame();
+            ++frames;
+        }
+        text = output.Drain();
+    }
+    ASSERT_EQ(kBenchShowingResults, demo.benchState);
+    EXPECT_NEAR(20000.0, demo.rateFrames, 200.0);
+    // The record says how the phase was timed: 2 s of 50 us frames is 80
+    // rounds of 500, or 81 where the tick's last step came late; the frame
+    // times it lists are the last round's.
+    int rounds = 0, frames = 0;
+    double fineMs = 0;
+    size_t at = text.find("| timed in ");
+    ASSERT_NE(std::string::npos, at) << text;
+    ASSERT_EQ(3, sscanf(text.c_str() + at, "| timed in %d rounds of 500 frames, to last 2000 ms on"
+                        " the tick: %d frames in %lf ms", &rounds, &frames, &fineMs)) << text;
+    EXPECT_GE(rounds, 80);
+    EXPECT_LE(rounds, 81);
+    EXPECT_EQ(500 * rounds, frames);
+    EXPECT_DOUBLE_EQ(frames * 0.05, fineMs);
+    EXPECT_NE(std::string::npos, text.find("| frames: 500 | median: 0.050 ms |")) << text;
 }
 
 TEST_F(BenchmarkTest, SpaceDuringAMeasurementAbortsWithoutAScore)

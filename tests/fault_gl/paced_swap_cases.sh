@@ -91,8 +91,36 @@ expect_paced() {
     "$work/out" || fail "$what: the record names no pacing: $(grep '^# frame' "$work/out" | grep -v 'times us')"
 }
 
+# The unpaced null GL's frames take microseconds: the phase is timed in
+# rounds until it has lasted 2 s, and its figure is every frame over that
+# time. Held here against the record's own totals (within 1 %, the figure's
+# three digits included) and against this script's clock: the phase's fine
+# time lies inside the run as timed from outside, and lasts at least 1.6 s.
+expect_whole_phase() {
+  local what=$1 outside_ms=$2 verdict
+  verdict=$(awk -v outside="$outside_ms" '
+    /^[0-9.e+]+ Quarble Marks \(M Tri\/Sec\)$/ { figure = $1 }
+    /^# frame notes \| .* \| timed in [0-9]+ rounds of / {
+      if (match($0, /: [0-9]+ frames in [0-9.]+ ms on the fine clock/)) {
+        split(substr($0, RSTART + 2, RLENGTH - 2), w, " "); frames = w[1]; ms = w[4]
+      }
+    }
+    END {
+      if (!figure || !frames) { print "no figure or no rounds"; exit }
+      rate = frames / (ms / 1000) * 121024 / 1e6
+      if (figure < rate * 0.99 || figure > rate * 1.01) print "figure " figure ", frames over time " rate
+      else if (ms < 1600) print "phase of " ms " ms"
+      else if (ms > outside) print "phase of " ms " ms in a run of " outside " ms"
+      else print "ok"
+    }' "$work/out")
+  [ "$verdict" = ok ] || fail "$what: $verdict: $(grep -v 'times us' "$work/out")"
+}
+
+started=$(date +%s%N)
 run paced
+outside_ms=$(( ($(date +%s%N) - started) / 1000000 ))
 head -n 1 "$work/out" | grep -q ' | swap interval: 0$' || fail "paced: header: $(head -n 1 "$work/out")"
+expect_whole_phase "paced, interval 0" "$outside_ms"
 median=$(median_us)
 between "$median" 0 8000 ||
   fail "paced, interval 0: median frame ${median:-none} us, held by the display: $(cat "$work/out")"

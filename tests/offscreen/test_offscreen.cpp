@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -355,9 +356,29 @@ TEST(OffscreenPictureCheck, AloneItsVerdictIsTheStatusAndRecordingKeepsEachScene
 TEST(OffscreenNullGl, NamedAsDrawingNothingAndFailsThePictureCheck)
 {
     Scratch scratch;
+    auto started = std::chrono::steady_clock::now();
     ProgramRun run = RunProgram(scratch, "-q -b", "GALLIUM_NOOP=1");
+    double outsideMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     ASSERT_EQ(0, run.status) << run.err;
     ASSERT_EQ(0u, run.out.find("# renderer: NOOP | ")) << run.out;
+    // Its frames take microseconds: the phase is timed in rounds until it has
+    // lasted 2 s on the tick, and the figure is all of them over that time,
+    // within 1 % of the record's own count and fine-clock time (the figure's
+    // three digits included), which lie inside the run as timed from here,
+    // its second of settling included.
+    size_t at = run.out.find("| timed in ");
+    ASSERT_NE(std::string::npos, at) << run.out;
+    int rounds = 0, frames = 0;
+    double fineMs = 0;
+    ASSERT_EQ(3, sscanf(run.out.c_str() + at, "| timed in %d rounds of 500 frames, to last 2000 ms"
+                        " on the tick: %d frames in %lf ms", &rounds, &frames, &fineMs)) << run.out;
+    EXPECT_EQ(500 * rounds, frames);
+    EXPECT_GE(fineMs, 1600.0);
+    EXPECT_LE(fineMs + 1000.0, outsideMs);
+    double figure = atof(ResultLines(run.out).at(0).c_str());
+    double rate = frames / (fineMs / 1000.0) * 121024 / 1e6;
+    EXPECT_NEAR(rate, figure, rate * 0.01) << run.out;
     std::string header = run.out.substr(0, run.out.find('\n'));
     EXPECT_NE(std::string::npos, header.find(" | swap interval: none, frames are not swapped"))
         << header;
