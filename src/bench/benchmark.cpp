@@ -210,6 +210,7 @@ static void Leave()
         WriteCutShort("the space key");
     demo.frameCount = 0;
     demo.fpsStartTick = CurrentTick();
+    demo.fpsFramesWaiting = 0;
     demo.benchState = kBenchIdle;
 }
 

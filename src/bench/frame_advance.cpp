@@ -27,16 +27,27 @@ static void ExpireStatus()
         demo.statusUntil = 0;
 }
 
-// A sample whose interval took no measurable time is skipped rather than
-// shown as an infinite rate; the next sample divides its interval by the
-// longer time since the last one and so reads low, once.
+// A sample needs this long on the tick: on a fast GL an interval of frames
+// lasts a millisecond or two, and its rate would jump with every step of
+// the tick (15.6 ms on Windows) or be infinite. A GL slower than 100 frames
+// a second fills each 25-frame interval in that time and is sampled as it
+// always was.
+const int kShortestSampleMs = 250;
+
+// A sample over less time than that is put off: its frames count towards
+// the next one, which divides all of them by the whole time. (After '!' the
+// next sample still divides the new interval by the time since the last
+// one, and so reads off once.)
 static void TakeRateSample()
 {
     Tick now = CurrentTick();
     int elapsed = (int)(now - demo.fpsStartTick);
-    if (elapsed <= 0)
+    if (elapsed < kShortestSampleMs) {
+        demo.fpsFramesWaiting += demo.fpsInterval;
         return;
-    demo.rateFrames = FramesPerSecond(demo.fpsInterval, elapsed);
+    }
+    demo.rateFrames = FramesPerSecond(demo.fpsInterval + demo.fpsFramesWaiting, elapsed);
+    demo.fpsFramesWaiting = 0;
     if (demo.overlayMode == kOverlayTriangleRate)
         snprintf(demo.resultLines[1], kTextLineLength, "%.3g M Tri/Sec",
                  TriangleFigure(demo.rateFrames));

@@ -204,6 +204,7 @@ void LayoutRings()
         demo.centerColor = HueToRgb(demo.huePhase);
         demo.frameCount = 0;
         demo.fpsStartTick = CurrentTick();
+        demo.fpsFramesWaiting = 0;
         MakeFontLists();
         demo.fontListsPending = 0;
     }

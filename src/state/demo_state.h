@@ -129,6 +129,7 @@ struct DemoState {
     // Measurement and benchmark
     int frameCount = 0;              // frames advanced since the last reset
     Tick fpsStartTick = 0;           // tick of the last frame-rate sample, ms
+    int fpsFramesWaiting = 0;        // frames of samples put off as too short to time
     float rateFrames = 0.0f;         // frames/s: last sample or first measurement
     float rateVertexArray = 0.0f;    // frames/s of the vertex-array phase
     float rateSphereMap = 0.0f;      // frames/s of the sphere-map phase

@@ -179,8 +179,8 @@ TEST_F(BenchmarkTest, ShortRunTimesExactly500FramesAndShowsTheScore)
     EXPECT_EQ(FakeClock::now, demo.fpsStartTick);
     EXPECT_EQ("12.3 Quarble Marks (M Tri/Sec)", Caption()) << "the caption keeps the score";
     for (int i = 0; i < 25; ++i)
-        Frame(8);
-    EXPECT_STREQ("125", demo.resultLines[1]);
+        Frame(10);
+    EXPECT_STREQ("100", demo.resultLines[1]);
 }
 
 TEST_F(BenchmarkTest, LongRunMeasuresThreeConfigurationsAndLeavesTheLast)

@@ -100,10 +100,13 @@ TEST_F(FrameAdvanceTest, SamplesComeAtMultiplesOfTheInterval)
     ASSERT_EQ(0, demo.frameCount);
     struct Sample { int frame; std::string text; };
     std::vector<Sample> samples;
-    for (int frame = 1; frame <= 100; ++frame) {
-        if (frame == 61 || frame == 71)
+    // 10 ms a frame, 100 frames/s: an interval of 25 lasts the 250 ms a
+    // sample needs; with '!' a frame lasts less, and samples wait until
+    // 250 ms have passed, counting every frame in between.
+    for (int frame = 1; frame <= 150; ++frame) {
+        if (frame == 61 || frame == 101)
             Press('!');
-        FakeClock::now += 4;
+        FakeClock::now += 10;
         Tick before = demo.fpsStartTick;
         AdvanceFrame();
         if (demo.fpsStartTick != before) {
@@ -111,13 +114,13 @@ TEST_F(FrameAdvanceTest, SamplesComeAtMultiplesOfTheInterval)
             samples.push_back({frame, demo.resultLines[1]});
         }
     }
-    // 4 ms a frame is 250 frames/s; the sample right after a change of the
-    // interval divides the new interval by the time since the last sample.
-    std::vector<Sample> expected = {{25, "250"}, {50, "250"}, {61, "22.7"}};
-    for (int frame = 62; frame <= 70; ++frame)
-        expected.push_back({frame, "250"});
-    expected.push_back({75, "1.25e+03"});
-    expected.push_back({100, "250"});
+    // Frame 61, the first of interval 1, comes 110 ms after the last sample:
+    // too soon, and so do the next; at frame 75 (250 ms) the new interval's
+    // sample divides its 1 frame and the 14 put off by 250 ms, reading low
+    // once (15 of 25 frames). The 25-frame interval after frame 101 samples
+    // at 125, its own 25 frames over 250 ms.
+    std::vector<Sample> expected = {{25, "100"}, {50, "100"}, {75, "60"}, {100, "100"},
+                                    {125, "100"}, {150, "100"}};
     ASSERT_EQ(expected.size(), samples.size());
     for (size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(expected[i].frame, samples[i].frame) << i;
@@ -133,12 +136,12 @@ TEST_F(FrameAdvanceTest, SampleTextIsFramesOrMillionsOfTrianglesPerSecond)
     // 192,448 triangles a frame.
     struct { int spheres; int overlayMode; Tick elapsedMs; const char* text; } cases[] = {
         {20, 0, 250, "100"},
-        {20, 1, 246, "102"},
-        {20, 2, 246, "12.3 M Tri/Sec"},
+        {20, 1, 400, "62.5"},
+        {20, 2, 400, "7.56 M Tri/Sec"},
         {12, 2, 250, "7.34 M Tri/Sec"},
         {32, 2, 250, "19.2 M Tri/Sec"},
-        {32, 2, 3, "1.6e+03 M Tri/Sec"},
-        {12, 1, 7, "3.57e+03"},
+        {32, 2, 1000, "4.81 M Tri/Sec"},
+        {12, 1, 2500, "10"},
         {12, 0, 25000, "1"},
     };
     for (const auto& c : cases) {
@@ -167,30 +170,41 @@ TEST_F(FrameAdvanceTest, OverlayModeChangesTheTextOnlyAtTheNextSample)
     EXPECT_STREQ("12.1 M Tri/Sec", demo.resultLines[1]);
 }
 
-TEST_F(FrameAdvanceTest, SampleOverNoMeasurableTimeIsSkipped)
+// A fast GL: intervals that last less than 250 ms on the tick (none at all,
+// or a few steps of it) are put off, never shown as an infinite or jumping
+// rate, and the sample that lasts long enough counts all their frames.
+TEST_F(FrameAdvanceTest, SamplesOverTooShortATimeWaitAndCountTheirFrames)
 {
     UseFakeClock(kStartTick);
     CreateWindowOfClientSize(200, 120);
-    AdvanceToSample(200);
-    ASSERT_STREQ("125", demo.resultLines[1]);
+    AdvanceToSample(500);
+    ASSERT_STREQ("50", demo.resultLines[1]);
     Tick lastSample = demo.fpsStartTick;
 
-    AdvanceToSample(0);
-    EXPECT_STREQ("125", demo.resultLines[1]);
-    EXPECT_EQ(lastSample, demo.fpsStartTick);
-    EXPECT_EQ(125.0f, demo.rateFrames);
+    for (Tick elapsed = 0; elapsed < 250; elapsed += 30) {
+        AdvanceToSample(elapsed);
+        EXPECT_STREQ("50", demo.resultLines[1]) << elapsed << " ms";
+        EXPECT_EQ(lastSample, demo.fpsStartTick);
+        EXPECT_EQ(50.0f, demo.rateFrames);
+    }
+    // Nine intervals put off and the tenth: 250 frames in 250 ms.
+    AdvanceToSample(250);
+    EXPECT_STREQ("1e+03", demo.resultLines[1]);
+    EXPECT_EQ(1000.0f, demo.rateFrames);
+    lastSample = demo.fpsStartTick;
 
     Press('!');
     ASSERT_EQ(1, demo.fpsInterval);
     for (int i = 0; i < 5; ++i)
         AdvanceFrame();
-    EXPECT_STREQ("125", demo.resultLines[1]);
+    EXPECT_STREQ("1e+03", demo.resultLines[1]);
     EXPECT_EQ(lastSample, demo.fpsStartTick);
     EXPECT_TRUE(std::isfinite(demo.rateFrames));
 
-    FakeClock::now += 16;
+    // The five put off and this one: 6 frames in 260 ms.
+    FakeClock::now += 260;
     AdvanceFrame();
-    EXPECT_STREQ("62.5", demo.resultLines[1]);
+    EXPECT_STREQ("23.1", demo.resultLines[1]);
     EXPECT_EQ(FakeClock::now, demo.fpsStartTick);
 }
 

@@ -22,7 +22,7 @@ namespace {
     X(alphaTestNever) X(arrayStrips) X(overlayMode) X(validate) X(keepSwapInterval)           \
     X(centerZ) X(centerVelocityZ)                                                            \
     X(centerY) X(centerX) X(ringAngle) X(huePhase) X(centerColor) X(ringPositions)           \
-    X(ringColors) X(ringSlots) X(frameCount) X(fpsStartTick) X(rateFrames)                   \
+    X(ringColors) X(ringSlots) X(frameCount) X(fpsStartTick) X(fpsFramesWaiting) X(rateFrames) \
     X(rateVertexArray) X(rateSphereMap) X(benchState) X(benchKind) X(benchPhaseTick)         \
     X(benchStartFrame) X(statusUntil) X(benchRunning) X(phaseRecords) X(resultLines)          \
     X(statusLines) X(pictureCheck) X(checkScenes) X(checkDiffering) X(checkDifferingNames)    \

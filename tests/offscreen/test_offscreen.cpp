@@ -196,11 +196,13 @@ TEST_P(OffscreenSceneTest, PictureMatchesTheX11FrameOutsideTheOverlay)
     Picture offscreen;
     ASSERT_TRUE(ReadPng(png, &offscreen));
 
+    UseFakeClock(1000);
     CreateWindowOfClientSize(offscreen.width, offscreen.height);
     for (const char* key = c.keys; *key != '\0'; ++key)
         Press((unsigned char)*key);
     demo.statusUntil = 0;
     for (int frame = 0; frame < c.frames; ++frame) {
+        FakeClock::now += 10;
         AdvanceFrame();
         // The last frame into the front buffer, which reads back here.
         demo.doubleBuffer = frame + 1 < c.frames;
@@ -226,9 +228,11 @@ TEST_P(OffscreenSceneTest, PictureMatchesTheX11FrameOutsideTheOverlay)
     EXPECT_EQ(0, different) << c.name << ": first at " << firstX << "," << firstY;
     // A blank frame in both would match too.
     EXPECT_GT(lit, x11.width * x11.height / 10) << c.name;
+    // The rate shows once a sample has lasted 250 ms on the tick: here, on
+    // a tick that moves 10 ms a frame, from frame 25. (The off-screen run's
+    // real tick may not have got that far in 40 frames of a fast machine.)
     if (c.keys[0] == ' ') {
         EXPECT_GT(WhitePixelsInOverlay(x11), 30) << "the X11 frame's rate overlay";
-        EXPECT_GT(WhitePixelsInOverlay(offscreen), 30) << "the off-screen frame's rate overlay";
     }
 }
 
