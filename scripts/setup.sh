@@ -38,9 +38,10 @@ runs_32bit=$(quarble_kernel_runs_32bit)
 [ "$runs_32bit" = no ] || windows+=(wine32:i386 libgl1:i386 libgl1-mesa-dri:i386 libglx-mesa0:i386)
 # The test framework's sources, Clang with its sanitizer and fuzzer run-time
 # libraries (the sanitizer stage), the charts of saved figures, the PE and
-# ELF readers of the profile's symbol script, and the scripts' own checks.
+# ELF readers of the profile's symbol script, the scripts' own checks, and
+# MangoHud, the frame-time logger the frame record is held against.
 tests=(googletest clang libclang-rt-dev python3-matplotlib python3-pefile python3-pyelftools
-       shellcheck pyflakes3)
+       shellcheck pyflakes3 mangohud)
 # The package's dependencies from its binary, its check, and its manual page.
 deb=(dpkg-dev lintian man-db)
 # Where the kernel runs no 32-bit code, the 32-bit program is tested in an
