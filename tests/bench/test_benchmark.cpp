@@ -34,19 +34,8 @@ using BenchmarkTest = MainWindowTest;
 std::string SwapIntervalAsTheGlSaysIt()
 {
 #ifdef _WIN32
-    // WGL finds the window's interval from the DC its context is current
-    // with, so the DC is held while asking.
-    HDC dc = GetDC(demo.shell.mainWindow);
-    wglMakeCurrent(dc, demo.shell.glContext);
-    typedef int(WINAPI * GetSwapIntervalProc)();
-    GetSwapIntervalProc get =
-        reinterpret_cast<GetSwapIntervalProc>(  // through the type of no parameters
-            reinterpret_cast<void (*)()>(wglGetProcAddress("wglGetSwapIntervalEXT")));
-    std::string interval = get ? std::to_string(get()) : "(no wglGetSwapIntervalEXT)";
-    wglMakeCurrent(nullptr, nullptr);
-    ReleaseDC(demo.shell.mainWindow, dc);
-    MakeProgramContextCurrent();  // as the test had it, for the GL strings it reads
-    return interval;
+    int interval = WglSwapInterval();
+    return interval >= 0 ? std::to_string(interval) : "(no wglGetSwapIntervalEXT)";
 #else
     return "not offered, the driver's: the display's refresh may cap the figures";
 #endif

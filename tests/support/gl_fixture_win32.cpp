@@ -339,3 +339,18 @@ DWORD WINAPI ModalWatcher::Run(LPVOID param)
     }
     return 0;
 }
+
+int WglSwapInterval()
+{
+    HDC dc = GetDC(demo.shell.mainWindow);
+    wglMakeCurrent(dc, demo.shell.glContext);
+    typedef int(WINAPI * GetSwapIntervalProc)();
+    GetSwapIntervalProc get =
+        reinterpret_cast<GetSwapIntervalProc>(  // through the type of no parameters
+            reinterpret_cast<void (*)()>(wglGetProcAddress("wglGetSwapIntervalEXT")));
+    int interval = get ? get() : -1;
+    wglMakeCurrent(nullptr, nullptr);
+    ReleaseDC(demo.shell.mainWindow, dc);
+    MakeProgramContextCurrent();
+    return interval;
+}

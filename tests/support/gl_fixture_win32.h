@@ -17,6 +17,12 @@ protected:
     HWND window = nullptr;
 };
 
+// The swap interval as WGL itself reports it for the program's main window,
+// or -1 when this WGL cannot say; leaves the program's context current. WGL
+// finds the window's interval from the DC its context is current with, so
+// a DC of the window is held while asking.
+int WglSwapInterval();
+
 // Reads what has arrived in a pipe so far, without waiting for more.
 std::string DrainPipe(HANDLE pipe);
 

@@ -71,24 +71,6 @@ TEST_F(WindowTest, PixelFormatIsDoubleBufferedRgbaWithDepth)
     EXPECT_GE(pfd.cDepthBits, 16);
 }
 
-// The swap interval as WGL itself reports it for the program's window, or
-// -1 when this WGL cannot say. The interval belongs to the window's
-// drawable, which WGL finds from the DC the context is current with: that
-// DC must still be held while asking.
-int WglSwapInterval()
-{
-    HDC dc = GetDC(demo.shell.mainWindow);
-    wglMakeCurrent(dc, demo.shell.glContext);
-    typedef int(WINAPI * GetSwapIntervalProc)();
-    GetSwapIntervalProc get =
-        reinterpret_cast<GetSwapIntervalProc>(  // through the type of no parameters
-            reinterpret_cast<void (*)()>(wglGetProcAddress("wglGetSwapIntervalEXT")));
-    int interval = get ? get() : -1;
-    wglMakeCurrent(nullptr, nullptr);
-    ReleaseDC(demo.shell.mainWindow, dc);
-    return interval;
-}
-
 // Wine offers WGL_EXT_swap_control, and a new shown window starts at the
 // driver's interval 1: swaps would wait for the display's refresh. (A
 // hidden one draws off the screen, where no interval applies.)
