@@ -252,7 +252,10 @@ case_readme_build() {
   git clone --quiet --depth 1 "file://$root" "$tmp/clone" 2>"$tmp/err" || fail "git clone: $(cat "$tmp/err")"
   (cd "$tmp/clone" && eval "$commands") >"$tmp/build.txt" 2>&1 || fail "$commands: $(tail -n 30 "$tmp/build.txt")"
   grep -qx 'CMAKE_BUILD_TYPE:STRING=Release' "$tmp/clone/build/linux/CMakeCache.txt" || fail "not a release build"
-  grep -q -- '-O[23s]' "$tmp/clone/build/linux/CMakeFiles/quarble.dir/flags.make" || fail "built without optimisation"
+  # The compile flags as make or Ninja (CMAKE_GENERATOR) keeps them.
+  local flags="$tmp/clone/build/linux/CMakeFiles/quarble.dir/flags.make"
+  [ -f "$flags" ] || flags="$tmp/clone/build/linux/build.ninja"
+  grep -q -- '-O[23s]' "$flags" || fail "built without optimisation"
   "$tmp/clone/build/linux/quarble" --version | grep -Eq '^quarble [0-9.]+ \(commit [0-9a-f]+, Release build\)$' ||
     fail "--version: $("$tmp/clone/build/linux/quarble" --version)"
   expect_result_line "$tmp/clone/build/linux/quarble" "$(version)" -q -b
