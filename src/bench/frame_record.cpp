@@ -48,7 +48,6 @@ void BeginPhaseRecord(int phase, int frames)
     record.stampNs[0] = CurrentFineNs();
     record.stamped = 1;
     record.rounds = 1;
-    record.framesBefore = 0;
     record.firstStartNs = record.stampNs[0];
     record.tickStepMs = 0;
     record.lastTick = CurrentTick();
@@ -61,7 +60,6 @@ void BeginPhaseRound(int phase)
     PhaseRecord& record = demo.phaseRecords[phase];
     if (record.stamped != record.frames + 1)
         return;  // only after a whole round
-    record.framesBefore += record.frames;
     record.stampNs[0] = record.stampNs[record.frames];
     record.stamped = 1;
     record.rounds += 1;
@@ -159,11 +157,11 @@ static void AppendRate(OutputLine* line, const char* label, double fps)
         AppendText(line, "n/a (no measurable time)");
 }
 
-// The phase's frames and fine-clock time over all its rounds; the stamps
-// on record are the last round's.
+// The phase's frames and fine-clock time over all its rounds, each of as
+// many frames as the last, whose stamps are on record.
 static int PhaseFrames(const PhaseRecord& record, const FrameStats& s)
 {
-    return record.framesBefore + s.frames;
+    return record.rounds * s.frames;
 }
 
 static long long PhaseFineNs(const PhaseRecord& record, const FrameStats& s)
@@ -274,7 +272,7 @@ static void WriteFrameTimes(const char* name, const long long* durationNs, int c
     }
 }
 
-void WriteSoftwareRendererLine()
+void WriteRendererKindLine()
 {
     char line[kLineLength];
     const char* null = NullRendererName(GlText(GL_RENDERER));
@@ -316,7 +314,7 @@ void WriteFrameDistribution(const BenchPhase* phases, int count)
     ShellWriteLine("# frame record: every timed frame on the monotonic clock | 1% low: frames"
                    " per second over the slowest 1 % of frames (at least one frame), their"
                    " number over their summed time | 0.1% low: the same over the slowest 0.1 %");
-    WriteSoftwareRendererLine();
+    WriteRendererKindLine();
     char checked[kLineLength];
     FormatPictureCheckedLine(checked, sizeof checked);
     ShellWriteLine(checked);

@@ -46,8 +46,8 @@ void WriteFrameDistribution(const BenchPhase* phases, int count);
 // what the check found: "# picture checked: ok | ...".
 void FormatPictureCheckedLine(char* text, int size);
 
-// The line saying what a software renderer means for the figures, or
-// nothing when the GL is not one this program knows as such.
-void WriteSoftwareRendererLine();
+// The line saying what the kind of GL means for the figures: a software
+// renderer, or the null driver that draws nothing; nothing for any other.
+void WriteRendererKindLine();
 
 #endif

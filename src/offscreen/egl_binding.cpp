@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "state/demo_state.h"
+#include "state/extension_list.h"
 
 // The library's entry points, looked up once when it is opened: like the
 // GL's own dispatch, a table of the library, not state of the program.
@@ -28,19 +29,6 @@ struct EglEntryPoints {
     PFNEGLQUERYDEVICESEXTPROC queryDevices;              // EGL_EXT_device_enumeration
 };
 static EglEntryPoints egl;
-
-// Whole words only: one extension's name is often the start of another's.
-static int HasWord(const char* list, const char* word)
-{
-    size_t length = strlen(word);
-    for (const char* p = list; p && (p = strstr(p, word)) != nullptr; p += length) {
-        int starts = p == list || p[-1] == ' ';
-        int ends = p[length] == '\0' || p[length] == ' ';
-        if (starts && ends)
-            return 1;
-    }
-    return 0;
-}
 
 static int Say(char* message, int size, const char* text)
 {
@@ -76,7 +64,7 @@ static int LoadLibrary(char* message, int size)
 static EGLDisplay DeviceDisplay(const char* clientExtensions, char* message, int size)
 {
     egl.queryDevices = (PFNEGLQUERYDEVICESEXTPROC)egl.getProcAddress("eglQueryDevicesEXT");
-    if (!HasWord(clientExtensions, "EGL_EXT_platform_device") || !egl.queryDevices) {
+    if (!ExtensionListHas(clientExtensions, "EGL_EXT_platform_device") || !egl.queryDevices) {
         Say(message, size, "this EGL has no device platform (EGL_EXT_platform_device), so --device cannot be used");
         return EGL_NO_DISPLAY;
     }
@@ -108,14 +96,14 @@ static EGLDisplay OpenDisplay(char* message, int size)
     const char* clientExtensions = egl.queryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     egl.getPlatformDisplay =
         (PFNEGLGETPLATFORMDISPLAYEXTPROC)egl.getProcAddress("eglGetPlatformDisplayEXT");
-    if (!clientExtensions || !HasWord(clientExtensions, "EGL_EXT_platform_base") ||
+    if (!clientExtensions || !ExtensionListHas(clientExtensions, "EGL_EXT_platform_base") ||
         !egl.getPlatformDisplay) {
         Say(message, size, "no EGL with platforms (EGL_EXT_platform_base): is an EGL vendor library such as libegl-mesa0 installed?");
         return EGL_NO_DISPLAY;
     }
     if (demo.shell.device >= 0)
         return DeviceDisplay(clientExtensions, message, size);
-    if (!HasWord(clientExtensions, "EGL_MESA_platform_surfaceless")) {
+    if (!ExtensionListHas(clientExtensions, "EGL_MESA_platform_surfaceless")) {
         Say(message, size, "this EGL has no surfaceless platform (EGL_MESA_platform_surfaceless); try --device 0");
         return EGL_NO_DISPLAY;
     }
@@ -131,8 +119,8 @@ static int CreateContext(EGLDisplay display, char* message, int size)
     const char* extensions = egl.queryString(display, EGL_EXTENSIONS);
     // Without these a context needs a config and a surface, which a program
     // with no window has no use for.
-    if (!HasWord(extensions, "EGL_KHR_no_config_context") ||
-        !HasWord(extensions, "EGL_KHR_surfaceless_context"))
+    if (!ExtensionListHas(extensions, "EGL_KHR_no_config_context") ||
+        !ExtensionListHas(extensions, "EGL_KHR_surfaceless_context"))
         return Say(message, size, "this EGL display cannot make a context without a config and a surface "
                                   "(EGL_KHR_no_config_context, EGL_KHR_surfaceless_context)");
     if (!egl.bindApi(EGL_OPENGL_API))

@@ -75,8 +75,7 @@ struct PhaseRecord {
     long long cpuStartUs[2] = {};    // process CPU time at the start: user, system
     long long cpuEndUs[2] = {};      // and at the end of the phase
     int elapsedMs = 0;               // the phase's time on the tick, as its figure uses
-    int rounds = 0;                  // rounds of frames timed; the stamps are the last one's
-    int framesBefore = 0;            // frames of the rounds before the last
+    int rounds = 0;                  // rounds of `frames` frames timed; the stamps are the last one's
     long long firstStartNs = 0;      // fine clock at the start of the first round
     int tickStepMs = 0;              // least step of the tick seen between frames; 0: none
     Tick lastTick = 0;               // the tick at the phase's previous frame
