@@ -242,6 +242,18 @@ PY
   expect_clean "$tmp/err" "$servers"
 }
 
+# Runs one after another on a GL as fast as a graphics card (Mesa's null
+# driver), where the frames keep the display server busy: each run's Esc
+# must end that run alone, and every run must reach its result.
+case_fast_runs() {
+  local rc=0
+  GALLIUM_NOOP=1 GALLIUM_THREAD=0 headless --native --runs 3 -B >"$tmp/out" 2>"$tmp/err" || rc=$?
+  [ "$rc" -eq 0 ] || fail "exit $rc: $(grep -v 'frame times' "$tmp/out")"
+  [ "$(grep -c '^  caption: [0-9.e+]* SphereMap DL (TriStrips) 4 Lights$' "$tmp/out")" -eq 3 ] ||
+    fail "not three results: $(grep -v 'frame times' "$tmp/out")"
+  grep -q '^3 of 3 runs finished' "$tmp/out" || fail "$(grep -v 'frame times' "$tmp/out")"
+}
+
 # The off-screen program: no display at all (none started, none needed),
 # program options after --, two results saved with their conditions, a
 # picture of each run's last frame, and no program left running.
