@@ -204,6 +204,11 @@ if kill -0 "$pid" 2>/dev/null; then
 fi
 wait "$pid"
 rc=$?
+# The Esc's release can miss: a program on a fast GL keeps the server busy,
+# and it ends, its window gone, between the press and the release. The key
+# then stays down and repeats into the next program's window, which ends
+# at once (seen with Mesa's null driver: every later run cut short).
+xdotool keyup Escape 2>/dev/null || true
 pid=""
 echo "exit code: $rc"
 if [ "$rc" -ne 0 ] || [ "$finished" -ne 1 ]; then

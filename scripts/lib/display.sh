@@ -8,12 +8,8 @@ quarble_private_display() {
   local said n="" _
   said=$(mktemp)
   # -noreset: without it the server starts over, refusing connections
-  # meanwhile, whenever its last client goes. -r: no key repeats. A program
-  # on a fast GL keeps the server so busy that the release of the Esc that
-  # ends one run comes late; with repeats on, the held key's repeats went
-  # to the next run's window and ended it at once (seen with Mesa's null
-  # driver: every run after the first, cut short).
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset -r 3>"$said" >/dev/null 2>&1 &
+  # meanwhile, whenever its last client goes.
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$said" >/dev/null 2>&1 &
   QUARBLE_XVFB_PID=$!
   for _ in $(seq 1 200); do
     n=$(head -n 1 "$said")
