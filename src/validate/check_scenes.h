@@ -12,8 +12,11 @@ const int kCheckMaxWidth = 224;
 const int kCheckMaxHeight = 192;
 
 // Frames advanced before a scene is drawn: the animation steps per frame,
-// so the count fixes the picture.
+// so the count fixes the picture. Early, the centre sphere is near and large
+// and hides the far ring; deep, it has flown far into the scene (and the
+// fog), and every ring shows round it.
 const int kCheckFrames = 4;
+const int kCheckDeepFrames = 40;
 
 // How a scene's picture is held against its expectation.
 const int kJudgeClose = 0;    // nearly every pixel as expected
@@ -27,6 +30,7 @@ struct CheckScene {
     const char* keys;  // key commands typed from the starting state
     int square;        // 1: the small window's square, else the default shape
     int judge;         // kJudgeClose, kJudgeLines or kJudgeOverlay
+    int frames;        // kCheckFrames or kCheckDeepFrames
 };
 
 extern const CheckScene kCheckScenes[];

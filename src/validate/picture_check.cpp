@@ -109,7 +109,7 @@ static void SetUpScene(const CheckScene& scene)
     demo.clientHeight = scene.square ? kCheckSquareEdge : kCheckHeight;
     for (const char* key = scene.keys; *key != '\0'; ++key)
         RunKeyCommand((unsigned char)*key);
-    for (int frame = 0; frame < kCheckFrames; ++frame)
+    for (int frame = 0; frame < scene.frames; ++frame)
         AdvanceFrame();
     demo.statusUntil = 0;
     if (scene.judge == kJudgeOverlay) {
@@ -178,6 +178,12 @@ static void DescribeVerdict(const CheckScene& scene, const PictureVerdict& verdi
                           " largest difference %d",
                           verdict.match ? "ok" : "differs", scene.name, verdict.off,
                           verdict.pixels, kChannelTolerance, verdict.allowed, verdict.largest);
+    if (verdict.fineOff >= 0 && length > 0 && (size_t)length < size)
+        length += snprintf(line + length, size - (size_t)length,
+                           "; %d off by more than %d (at most %d); at most %d in a block of"
+                           " %dx%d off by more than %d (at most %d)",
+                           verdict.fineOff, kFineTolerance, verdict.fineAllowed, verdict.blockOff,
+                           kBlockEdge, kBlockEdge, kBlockTolerance, kAllowedInBlock);
     if (verdict.ink >= 0 && length > 0 && (size_t)length < size)
         snprintf(line + length, size - (size_t)length, "; overlay: %d lit pixels (at least %d)",
                  verdict.ink, kOverlayInkPixels);
@@ -228,9 +234,9 @@ static void WriteHeader(const char* surface)
     char line[3 * kLineLength];
     snprintf(line, sizeof line,
              "picture check: %d scenes of %dx%d pixels (the small window's %dx%d), %d frames"
-             " each, judged at half size | renderer: %s | drawn into: %s",
+             " each (the deep ones %d), judged at half size | renderer: %s | drawn into: %s",
              kCheckSceneCount, kCheckWidth, kCheckHeight, kCheckSquareEdge, kCheckSquareEdge,
-             kCheckFrames, GlText(GL_RENDERER), surface);
+             kCheckFrames, kCheckDeepFrames, GlText(GL_RENDERER), surface);
     ShellWriteLine(line);
 }
 

@@ -58,6 +58,31 @@ static int IsInk(const unsigned char* p)
     return p[0] > kOverlayInkLevel || p[1] > kOverlayInkLevel || p[2] > kOverlayInkLevel;
 }
 
+// The most pixels off by more than kBlockTolerance in any one block; the
+// overlay's box, judged apart, is left out. Blocks at the right and bottom
+// edges are cut short by the picture.
+static int MostOffInABlock(const unsigned char* drawn, const unsigned char* expected, int width,
+                           int height, int judge)
+{
+    int most = 0;
+    for (int top = 0; top < height; top += kBlockStep) {
+        for (int left = 0; left < width; left += kBlockStep) {
+            int off = 0;
+            for (int y = top; y < top + kBlockEdge && y < height; ++y) {
+                for (int x = left; x < left + kBlockEdge && x < width; ++x) {
+                    if (judge == kJudgeOverlay && InOverlayBox(x, y, width, height))
+                        continue;
+                    size_t at = ((size_t)y * width + x) * 3;
+                    off += Difference(drawn + at, expected + at) > kBlockTolerance;
+                }
+            }
+            if (off > most)
+                most = off;
+        }
+    }
+    return most;
+}
+
 void JudgePicture(const unsigned char* drawn, const unsigned char* expected, int width, int height,
                   int judge, PictureVerdict* verdict)
 {
@@ -74,6 +99,7 @@ void JudgePicture(const unsigned char* drawn, const unsigned char* expected, int
             int d = Difference(drawn + at, expected + at);
             verdict->pixels += 1;
             verdict->off += d > kChannelTolerance;
+            verdict->fineOff += d > kFineTolerance;
             if (d > verdict->largest)
                 verdict->largest = d;
         }
@@ -83,6 +109,15 @@ void JudgePicture(const unsigned char* drawn, const unsigned char* expected, int
     verdict->allowed = verdict->pixels * basisPoints / kBasisPointsInAll;
     verdict->match = verdict->off <= verdict->allowed &&
                      (judge != kJudgeOverlay || verdict->ink >= kOverlayInkPixels);
+    if (judge == kJudgeLines) {
+        verdict->fineOff = -1;
+        verdict->blockOff = -1;
+        return;
+    }
+    verdict->fineAllowed = verdict->pixels * kAllowedFineBasisPoints / kBasisPointsInAll;
+    verdict->blockOff = MostOffInABlock(drawn, expected, width, height, judge);
+    verdict->match = verdict->match && verdict->fineOff <= verdict->fineAllowed &&
+                     verdict->blockOff <= kAllowedInBlock;
 }
 
 void ComposeDifference(const unsigned char* drawn, const unsigned char* expected, int width,
@@ -96,7 +131,7 @@ void ComposeDifference(const unsigned char* drawn, const unsigned char* expected
         unsigned char* map = row + 2 * stride;
         for (int x = 0; x < width; ++x) {
             int d = Difference(drawn + y * stride + 3 * x, expected + y * stride + 3 * x);
-            unsigned char level = d > kChannelTolerance ? 255 : d > 0 ? 64 : 0;
+            unsigned char level = d > kChannelTolerance ? 255 : d > kFineTolerance ? 160 : d > 0 ? 64 : 0;
             map[3 * x] = map[3 * x + 1] = map[3 * x + 2] = level;
         }
     }

@@ -19,19 +19,40 @@ trap 'rm -rf "$work"' EXIT
 # - no-lighting: the arrays without normals light every point of a sphere
 #   alike, to the colour an unlit sphere has; without lights the program
 #   turns lighting off itself.
-# - swap-cull: a sphere of one colour looks the same from inside; lines are
-#   not culled; the culling modes "both" and "none" have no side to swap.
-# - half-strips: the triangle list, the lines and the prism (a quad strip)
-#   have no triangle strip to halve.
-# - nothing: the scene whose faces are all culled was black already.
+# - swap-cull: lines are not culled; the culling modes "both" and "none"
+#   have no side to swap. The arrays without normals take the normal the
+#   last face drawn before them left, and that face is another one.
+# - half-strips: the triangle lists, the lines and the prism (a quad strip)
+#   have no triangle strip to halve; the arrays without normals again take
+#   another face's normal.
+# - nothing: the scene whose faces are all culled was black already; the
+#   prism's few lines are judged as lines, within their share.
+# - nearest-filter, mipmap-level: only the textured scenes; the wrong
+#   mipmap level shows in the checker close up and in the sphere map with
+#   four lights.
+# - flat-ignored: only the two flat-shaded scenes.
+# - no-fog: only the fog scenes.
+# - no-specular: every lit solid scene but those whose highlights face away.
+# - drop-list-N loses the Nth list of a frame: the centre sphere (1), one of
+#   the middle ring (30) and one of the far ring (50), which only the deep
+#   scenes (the centre sphere far off), the 32-sphere ring and the clip
+#   plane's show.
 table="
 none|
-drop-lists|immediate arrays-strips arrays-triangles arrays-strips-no-normals arrays-triangles-no-normals immediate-flat checker-immediate checker-arrays fog-arrays clip-plane-arrays wireframe-immediate cull-both cull-front-arrays alpha-test-never prism prism-wireframe
-no-lighting|arrays-strips-no-normals arrays-triangles-no-normals no-light cull-both alpha-test-never
-no-texture|lists immediate arrays-strips arrays-triangles arrays-strips-no-normals arrays-triangles-no-normals no-light lights-2 lights-3 lights-4 spot-1 spots-4 flat immediate-flat fog fog-arrays clip-plane clip-plane-arrays wireframe wireframe-immediate wireframe-smooth-lines cull-front cull-both cull-none cull-front-arrays alpha-test-never one-sphere spheres-and-prism prism prism-wireframe spheres-12 spheres-32 small-window
-swap-cull|arrays-strips-no-normals arrays-triangles-no-normals no-light wireframe wireframe-immediate wireframe-smooth-lines cull-both cull-none alpha-test-never prism-wireframe
-half-strips|arrays-triangles arrays-triangles-no-normals wireframe wireframe-immediate wireframe-smooth-lines cull-both alpha-test-never prism prism-wireframe
-nothing|cull-both
+drop-lists|immediate arrays-strips arrays-triangles arrays-strips-no-normals arrays-triangles-no-normals immediate-flat checker-immediate checker-arrays fog-arrays clip-plane-arrays wireframe-immediate cull-both cull-front-arrays alpha-test-never prism prism-wireframe deep-arrays-triangles
+no-lighting|arrays-strips-no-normals arrays-triangles-no-normals no-light cull-both alpha-test-never prism-wireframe
+no-texture|lists immediate arrays-strips arrays-triangles arrays-strips-no-normals arrays-triangles-no-normals no-light lights-2 lights-3 lights-4 spot-1 spots-4 flat immediate-flat fog fog-arrays clip-plane clip-plane-arrays wireframe wireframe-immediate wireframe-smooth-lines cull-front cull-both cull-none cull-front-arrays alpha-test-never one-sphere spheres-and-prism prism prism-wireframe spheres-12 spheres-32 small-window deep-lists deep-arrays-triangles deep-fog
+swap-cull|wireframe wireframe-immediate wireframe-smooth-lines cull-both cull-none alpha-test-never prism-wireframe
+half-strips|arrays-triangles wireframe wireframe-immediate wireframe-smooth-lines cull-both alpha-test-never prism prism-wireframe deep-arrays-triangles
+nothing|cull-both prism-wireframe
+nearest-filter|lists immediate arrays-strips arrays-triangles arrays-strips-no-normals arrays-triangles-no-normals no-light lights-2 lights-3 lights-4 spot-1 spots-4 flat immediate-flat fog fog-arrays clip-plane clip-plane-arrays wireframe wireframe-immediate wireframe-smooth-lines cull-front cull-both cull-none cull-front-arrays alpha-test-never one-sphere spheres-and-prism prism prism-wireframe spheres-12 spheres-32 small-window deep-lists deep-arrays-triangles deep-fog
+mipmap-level|lists immediate arrays-strips arrays-triangles arrays-strips-no-normals arrays-triangles-no-normals no-light lights-2 lights-3 lights-4 spot-1 spots-4 flat immediate-flat sphere-map fog fog-arrays clip-plane clip-plane-arrays wireframe wireframe-immediate wireframe-smooth-lines cull-front cull-both cull-none cull-front-arrays alpha-test-never one-sphere spheres-and-prism prism prism-wireframe spheres-12 spheres-32 small-window deep-lists deep-arrays-triangles deep-sphere-map-4-lights deep-fog
+flat-ignored|lists immediate arrays-strips arrays-triangles arrays-strips-no-normals arrays-triangles-no-normals no-light lights-2 lights-3 lights-4 spot-1 spots-4 checker checker-immediate checker-arrays sphere-map sphere-map-4-lights fog fog-arrays clip-plane clip-plane-arrays wireframe wireframe-immediate wireframe-smooth-lines cull-front cull-both cull-none cull-front-arrays alpha-test-never one-sphere spheres-and-prism prism prism-wireframe spheres-12 spheres-32 small-window deep-lists deep-arrays-triangles deep-sphere-map-4-lights deep-fog
+no-fog|lists immediate arrays-strips arrays-triangles arrays-strips-no-normals arrays-triangles-no-normals no-light lights-2 lights-3 lights-4 spot-1 spots-4 flat immediate-flat checker checker-immediate checker-arrays sphere-map sphere-map-4-lights clip-plane clip-plane-arrays wireframe wireframe-immediate wireframe-smooth-lines cull-front cull-both cull-none cull-front-arrays alpha-test-never one-sphere spheres-and-prism prism prism-wireframe spheres-12 spheres-32 small-window deep-lists deep-arrays-triangles deep-sphere-map-4-lights
+no-specular|arrays-strips-no-normals arrays-triangles-no-normals no-light wireframe wireframe-immediate wireframe-smooth-lines cull-front cull-both cull-front-arrays alpha-test-never prism prism-wireframe
+drop-list-1|immediate arrays-strips arrays-triangles arrays-strips-no-normals arrays-triangles-no-normals immediate-flat checker-immediate checker-arrays fog-arrays clip-plane clip-plane-arrays wireframe-immediate cull-both cull-front-arrays alpha-test-never prism prism-wireframe deep-arrays-triangles
+drop-list-30|immediate arrays-strips arrays-triangles arrays-strips-no-normals arrays-triangles-no-normals immediate-flat checker-immediate checker-arrays fog-arrays clip-plane-arrays wireframe wireframe-immediate wireframe-smooth-lines cull-both cull-front-arrays alpha-test-never one-sphere prism prism-wireframe spheres-12 deep-arrays-triangles
+drop-list-50|lists immediate arrays-strips arrays-triangles arrays-strips-no-normals arrays-triangles-no-normals no-light lights-2 lights-3 lights-4 spot-1 spots-4 flat immediate-flat checker checker-immediate checker-arrays sphere-map sphere-map-4-lights fog fog-arrays clip-plane-arrays wireframe wireframe-immediate wireframe-smooth-lines cull-front cull-both cull-none cull-front-arrays alpha-test-never one-sphere spheres-and-prism prism prism-wireframe spheres-12 small-window deep-arrays-triangles
 "
 
 # run_check FAULT FOLDER: the check's output in FOLDER/out, its status echoed.

@@ -14,8 +14,24 @@ const GLenum kFront = 0x0404;
 const GLenum kBack = 0x0405;
 const GLenum kLighting = 0x0B50;
 const GLenum kTexture2D = 0x0DE1;
+const GLenum kFog = 0x0B60;
+const GLenum kSpecular = 0x1202;
+const GLenum kFlat = 0x1D00;
+const GLenum kSmooth = 0x1D01;
+const GLenum kNearest = 0x2600;
+const GLenum kLinear = 0x2601;
+const GLenum kNearestMipmapNearest = 0x2700;
+const GLenum kLinearMipmapNearest = 0x2701;
+const GLenum kNearestMipmapLinear = 0x2702;
+const GLenum kLinearMipmapLinear = 0x2703;
+const GLenum kTextureMagFilter = 0x2800;
+const GLenum kTextureMinFilter = 0x2801;
+const GLenum kTextureBaseLevel = 0x813C;
 
-enum Fault { kNone, kDropLists, kNoLighting, kNoTexture, kSwapCull, kHalfStrips, kNothing };
+enum Fault {
+    kNone, kDropLists, kNoLighting, kNoTexture, kSwapCull, kHalfStrips, kNothing,
+    kNearestFilter, kMipmapLevel, kFlatIgnored, kDropOneList, kNoFog, kNoSpecular
+};
 
 struct FaultName {
     const char* name;
@@ -23,9 +39,28 @@ struct FaultName {
 };
 
 const FaultName kFaultNames[] = {
-    {"drop-lists", kDropLists}, {"no-lighting", kNoLighting}, {"no-texture", kNoTexture},
-    {"swap-cull", kSwapCull},   {"half-strips", kHalfStrips}, {"nothing", kNothing},
+    {"drop-lists", kDropLists},         {"no-lighting", kNoLighting},
+    {"no-texture", kNoTexture},         {"swap-cull", kSwapCull},
+    {"half-strips", kHalfStrips},       {"nothing", kNothing},
+    {"nearest-filter", kNearestFilter}, {"mipmap-level", kMipmapLevel},
+    {"flat-ignored", kFlatIgnored},     {"no-fog", kNoFog},
+    {"no-specular", kNoSpecular},
 };
+
+// "drop-list-N": the Nth list a frame calls (1 to 999) is lost.
+const char kDropOnePrefix[] = "drop-list-";
+int droppedList = 0;
+
+int ListNumber(const char* text)
+{
+    int number = 0;
+    for (int digits = 0; text[digits] != '\0'; ++digits) {
+        if (digits == 3 || text[digits] < '0' || text[digits] > '9')
+            return 0;
+        number = number * 10 + (text[digits] - '0');
+    }
+    return number;
+}
 
 // Unset or empty means no fault; anything unknown ends the process, so that
 // a mistyped name cannot pass for a fault the program failed to notice.
@@ -38,8 +73,14 @@ Fault ReadFault()
         if (strcmp(value, known.name) == 0)
             return known.fault;
     }
-    fprintf(stderr, "QUARBLE_GL_FAULT=%.64s is none of: drop-lists no-lighting no-texture "
-                    "swap-cull half-strips nothing (or empty for none)\n", value);
+    if (strncmp(value, kDropOnePrefix, sizeof kDropOnePrefix - 1) == 0) {
+        droppedList = ListNumber(value + sizeof kDropOnePrefix - 1);
+        if (droppedList > 0)
+            return kDropOneList;
+    }
+    fprintf(stderr, "QUARBLE_GL_FAULT=%.64s is none of: drop-lists drop-list-N (N 1 to 999) "
+                    "no-lighting no-texture swap-cull half-strips nothing nearest-filter "
+                    "mipmap-level flat-ignored no-fog no-specular (or empty for none)\n", value);
     fflush(stderr);
     EndProcessForBadSetting();
     return kNone;
@@ -280,13 +321,16 @@ extern "C" void FAULT_GL_ENTRY glClear(GLbitfield mask)
 
 // "drop-lists" loses every second list the program calls in a frame, the
 // first among them (a frame of one sphere loses it), as a driver that
-// skipped some would.
+// skipped some would; "drop-list-N" loses only the Nth: one sphere of many.
 extern "C" void FAULT_GL_ENTRY glCallList(GLuint list)
 {
     FAULT_GL_REAL(glCallList);
     if (TheFault() == kNothing)
         return;
-    if (TheFault() == kDropLists && listCallsThisFrame++ % 2 == 0)
+    unsigned long number = ++listCallsThisFrame;
+    if (TheFault() == kDropLists && number % 2 == 1)
+        return;
+    if (TheFault() == kDropOneList && number == (unsigned long)droppedList)
         return;
     real(list);
 }
@@ -332,8 +376,8 @@ extern "C" void FAULT_GL_ENTRY glDrawArrays(GLenum mode, GLint first, GLsizei co
     real(mode, first, count);
 }
 
-// "no-lighting" and "no-texture" each lose one switch; every other enable
-// goes through, so nothing else about the picture changes.
+// "no-lighting", "no-texture" and "no-fog" each lose one switch; every
+// other enable goes through, so nothing else about the picture changes.
 extern "C" void FAULT_GL_ENTRY glEnable(GLenum cap)
 {
     FAULT_GL_REAL(glEnable);
@@ -341,7 +385,60 @@ extern "C" void FAULT_GL_ENTRY glEnable(GLenum cap)
         return;
     if (TheFault() == kNoTexture && cap == kTexture2D)
         return;
+    if (TheFault() == kNoFog && cap == kFog)
+        return;
     real(cap);
+}
+
+// "flat-ignored": the GL shades every face smoothly, whatever is asked.
+extern "C" void FAULT_GL_ENTRY glShadeModel(GLenum mode)
+{
+    FAULT_GL_REAL(glShadeModel);
+    real(TheFault() == kFlatIgnored && mode == kFlat ? kSmooth : mode);
+}
+
+// The nearest texel in place of a blend of four, within the mipmap level
+// the filter asks for.
+GLenum NearestOf(GLenum filter)
+{
+    switch (filter) {
+    case kLinear: return kNearest;
+    case kLinearMipmapNearest: return kNearestMipmapNearest;
+    case kLinearMipmapLinear: return kNearestMipmapLinear;
+    default: return filter;
+    }
+}
+
+// "nearest-filter" samples with the nearest texel wherever a linear filter
+// is set; "mipmap-level" samples one mipmap level too coarse, its level 0
+// never used, as a driver whose level of detail is off by one would.
+extern "C" void FAULT_GL_ENTRY glTexParameterf(GLenum target, GLenum name, GLfloat param)
+{
+    FAULT_GL_REAL(glTexParameterf);
+    if (TheFault() == kNearestFilter && (name == kTextureMagFilter || name == kTextureMinFilter))
+        param = (GLfloat)NearestOf((GLenum)param);
+    real(target, name, param);
+    if (TheFault() == kMipmapLevel && name == kTextureMinFilter)
+        real(target, kTextureBaseLevel, 1.0f);
+}
+
+// As glTexParameterf.
+extern "C" void FAULT_GL_ENTRY glTexParameteri(GLenum target, GLenum name, GLint param)
+{
+    FAULT_GL_REAL(glTexParameteri);
+    if (TheFault() == kNearestFilter && (name == kTextureMagFilter || name == kTextureMinFilter))
+        param = (GLint)NearestOf((GLenum)param);
+    real(target, name, param);
+    if (TheFault() == kMipmapLevel && name == kTextureMinFilter)
+        real(target, kTextureBaseLevel, 1);
+}
+
+// "no-specular": no highlight, the material's specular colour taken as black.
+extern "C" void FAULT_GL_ENTRY glMaterialfv(GLenum face, GLenum name, const GLfloat* params)
+{
+    FAULT_GL_REAL(glMaterialfv);
+    static const GLfloat kBlack[4] = {0, 0, 0, 1};
+    real(face, name, TheFault() == kNoSpecular && name == kSpecular ? kBlack : params);
 }
 
 // "swap-cull" culls the side the program wants kept.

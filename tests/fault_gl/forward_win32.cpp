@@ -50,7 +50,6 @@ FAULT_GL_FORWARD(void, glLightf, (GLenum light, GLenum name, GLfloat param), (li
 FAULT_GL_FORWARD(void, glLightfv, (GLenum light, GLenum name, const GLfloat* params), (light, name, params))
 FAULT_GL_FORWARD(void, glListBase, (GLuint base), (base))
 FAULT_GL_FORWARD(void, glLoadIdentity, (void), ())
-FAULT_GL_FORWARD(void, glMaterialfv, (GLenum face, GLenum name, const GLfloat* params), (face, name, params))
 FAULT_GL_FORWARD(void, glMatrixMode, (GLenum mode), (mode))
 FAULT_GL_FORWARD(void, glMultMatrixd, (const GLdouble* m), (m))
 FAULT_GL_FORWARD(void, glMultMatrixf, (const GLfloat* m), (m))
@@ -67,7 +66,6 @@ FAULT_GL_FORWARD(void, glReadPixels, (GLint x, GLint y, GLsizei w, GLsizei h, GL
                  (x, y, w, h, format, type, pixels))
 FAULT_GL_FORWARD(void, glRotatef, (GLfloat angle, GLfloat x, GLfloat y, GLfloat z), (angle, x, y, z))
 FAULT_GL_FORWARD(void, glScalef, (GLfloat x, GLfloat y, GLfloat z), (x, y, z))
-FAULT_GL_FORWARD(void, glShadeModel, (GLenum mode), (mode))
 FAULT_GL_FORWARD(void, glTexCoordPointer, (GLint size, GLenum type, GLsizei stride, const void* pointer),
                  (size, type, stride, pointer))
 FAULT_GL_FORWARD(void, glTexEnvf, (GLenum target, GLenum name, GLfloat param), (target, name, param))
@@ -78,8 +76,6 @@ FAULT_GL_FORWARD(void, glTexImage1D, (GLenum target, GLint level, GLint internal
 FAULT_GL_FORWARD(void, glTexImage2D, (GLenum target, GLint level, GLint internal, GLsizei w, GLsizei h,
                                       GLint border, GLenum format, GLenum type, const void* pixels),
                  (target, level, internal, w, h, border, format, type, pixels))
-FAULT_GL_FORWARD(void, glTexParameterf, (GLenum target, GLenum name, GLfloat param), (target, name, param))
-FAULT_GL_FORWARD(void, glTexParameteri, (GLenum target, GLenum name, GLint param), (target, name, param))
 FAULT_GL_FORWARD(void, glTranslated, (GLdouble x, GLdouble y, GLdouble z), (x, y, z))
 FAULT_GL_FORWARD(void, glTranslatef, (GLfloat x, GLfloat y, GLfloat z), (x, y, z))
 FAULT_GL_FORWARD(void, glVertexPointer, (GLint size, GLenum type, GLsizei stride, const void* pointer),

@@ -11,7 +11,10 @@
 namespace {
 
 // A 100 x 100 picture (10,000 pixels: the allowed shares are whole numbers)
-// of one grey, and a copy with some pixels' red channel moved.
+// of one grey, and a copy with some pixels' red channel moved: in a row
+// from the top-left corner (a patch, as a missing sphere makes), or spread
+// on a grid five pixels apart (as a second rasterizer's differences lie),
+// where no block of 8 x 8 holds more than four of them.
 const int kSide = 100;
 
 std::vector<unsigned char> Grey(unsigned char level)
@@ -25,36 +28,61 @@ void Move(std::vector<unsigned char>* picture, int pixels, int by, int firstRow 
         (*picture)[(size_t)(firstRow * kSide + i) * 3] = (unsigned char)(100 + by);
 }
 
+void MoveSpread(std::vector<unsigned char>* picture, int pixels, int by)
+{
+    for (int i = 0; i < pixels; ++i) {
+        int x = (i % 20) * 5;
+        int y = (i / 20) * 5;
+        (*picture)[(size_t)(y * kSide + x) * 3] = (unsigned char)(100 + by);
+    }
+}
+
+const int kRow = 0;
+const int kSpread = 1;
+
 struct JudgeCase {
     const char* name;
     int judge;
+    int placed;  // kRow or kSpread
     int pixelsMoved;
     int by;
     int match;
     int off;
     int allowed;
     int largest;
+    int fineOff;   // -1: not judged
+    int blockOff;  // -1: not judged
 };
 
-// 1 % of 10,000 is 100 pixels, 8 % is 800; the tolerance is 48 of 255.
+// The coarse tolerance is 48 of 255, with 1 % (100 pixels) allowed, 8 %
+// (800) for lines; the fine level is 16, with 0.12 % (12 pixels) allowed;
+// a block may hold 4 pixels off by more than 32. Lines are judged by the
+// coarse count alone.
 const JudgeCase kJudgeCases[] = {
-    {"identical", kJudgeClose, 0, 0, 1, 0, 100, 0},
-    {"every pixel off by the tolerance", kJudgeClose, 10000, 48, 1, 0, 100, 48},
-    {"allowed share off by one more", kJudgeClose, 100, 49, 1, 100, 100, 49},
-    {"one pixel past the allowed share", kJudgeClose, 101, 49, 0, 101, 100, 49},
-    {"darker by much", kJudgeClose, 101, -100, 0, 101, 100, 100},
-    {"lines allow eight times as many", kJudgeLines, 800, 155, 1, 800, 800, 155},
-    {"lines, one past", kJudgeLines, 801, 155, 0, 801, 800, 155},
+    {"identical", kJudgeClose, kRow, 0, 0, 1, 0, 100, 0, 0, 0},
+    {"every pixel off by the fine level", kJudgeClose, kRow, 10000, 16, 1, 0, 100, 16, 0, 0},
+    {"the fine share off by one more", kJudgeClose, kSpread, 12, 17, 1, 0, 100, 17, 12, 0},
+    {"one past the fine share", kJudgeClose, kSpread, 13, 17, 0, 0, 100, 17, 13, 0},
+    {"spread, past both shares", kJudgeClose, kSpread, 101, -100, 0, 101, 100, 100, 101, 4},
+    {"four in one block", kJudgeClose, kRow, 4, 33, 1, 0, 100, 33, 4, 4},
+    {"five in one block", kJudgeClose, kRow, 5, 33, 0, 0, 100, 33, 5, 5},
+    {"a patch not past the block's level", kJudgeClose, kRow, 8, 32, 1, 0, 100, 32, 8, 0},
+    {"lines allow eight times as many", kJudgeLines, kRow, 800, 155, 1, 800, 800, 155, -1, -1},
+    {"lines, one past", kJudgeLines, kRow, 801, 155, 0, 801, 800, 155, -1, -1},
+    {"lines, no fine count", kJudgeLines, kRow, 5000, 40, 1, 0, 800, 40, -1, -1},
 };
 
 class PictureJudgeTest : public ::testing::TestWithParam<JudgeCase> {};
 
-TEST_P(PictureJudgeTest, CountsPixelsPastTheToleranceAgainstTheAllowedShare)
+TEST_P(PictureJudgeTest, CountsPixelsPastEachLevelAgainstItsLimit)
 {
     const JudgeCase& c = GetParam();
     std::vector<unsigned char> expected = Grey(100);
     std::vector<unsigned char> drawn = Grey(100);
-    Move(&drawn, c.pixelsMoved, c.by);
+    if (c.placed == kSpread)
+        MoveSpread(&drawn, c.pixelsMoved, c.by);
+    else
+        Move(&drawn, c.pixelsMoved, c.by);
     PictureVerdict verdict;
     JudgePicture(drawn.data(), expected.data(), kSide, kSide, c.judge, &verdict);
     EXPECT_EQ(c.match, verdict.match);
@@ -62,7 +90,44 @@ TEST_P(PictureJudgeTest, CountsPixelsPastTheToleranceAgainstTheAllowedShare)
     EXPECT_EQ(c.off, verdict.off);
     EXPECT_EQ(c.allowed, verdict.allowed);
     EXPECT_EQ(c.largest, verdict.largest);
+    EXPECT_EQ(c.fineOff, verdict.fineOff);
+    EXPECT_EQ(c.blockOff, verdict.blockOff);
+    if (c.judge == kJudgeClose) {
+        EXPECT_EQ(12, verdict.fineAllowed);
+    }
     EXPECT_EQ(-1, verdict.ink);
+}
+
+// Every pixel a little off, by the fine level and by one more.
+TEST(PictureJudgeFine, AShadeOffAllOverIsCaughtByTheFineCountAlone)
+{
+    std::vector<unsigned char> expected = Grey(100);
+    std::vector<unsigned char> drawn = Grey(116);
+    PictureVerdict verdict;
+    JudgePicture(drawn.data(), expected.data(), kSide, kSide, kJudgeClose, &verdict);
+    EXPECT_EQ(1, verdict.match);
+    EXPECT_EQ(0, verdict.fineOff);
+    drawn = Grey(117);
+    JudgePicture(drawn.data(), expected.data(), kSide, kSide, kJudgeClose, &verdict);
+    EXPECT_EQ(0, verdict.match);
+    EXPECT_EQ(0, verdict.off);
+    EXPECT_EQ(10000, verdict.fineOff);
+    EXPECT_EQ(0, verdict.blockOff);
+}
+
+// A patch across the corner of four blocks of the grid every 8 pixels still
+// lies whole inside the block that starts 4 pixels earlier each way.
+TEST(PictureJudgeBlocks, APatchAcrossBlockEdgesIsFoundWhole)
+{
+    std::vector<unsigned char> expected = Grey(100);
+    std::vector<unsigned char> drawn = Grey(100);
+    for (int y = 6; y < 10; ++y)
+        for (int x = 6; x < 10; ++x)
+            drawn[(size_t)(y * kSide + x) * 3] = 200;
+    PictureVerdict verdict;
+    JudgePicture(drawn.data(), expected.data(), kSide, kSide, kJudgeClose, &verdict);
+    EXPECT_EQ(16, verdict.blockOff);
+    EXPECT_EQ(0, verdict.match);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PictureJudgeTest, ::testing::ValuesIn(kJudgeCases),
