@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# run.sh [options] [-b|-B|-q|--validate|--vsync ...] [-- program arguments]
+# run.sh [options] [-b|-B|-q|--validate|--no-validate|--vsync ...] [-- program arguments]
 # Installs what is missing, builds, and runs the program under Wine (the
 # Windows program), with --native the native X11 program, or with
 # --offscreen the native program that needs no display (EGL, no X server).
@@ -14,7 +14,8 @@ source "$(dirname "$0")/env.sh"
 usage() {
   cat <<'EOF'
 usage: run.sh [--native | --offscreen] [--runs N] [--save FILE] [--label TEXT] [--driver NAME]
-              [--quiet] [-b|-B|-q|--validate|--vsync ...] [-- program arguments]
+              [--quiet] [-b|-B|-q|--validate|--no-validate|--vsync ...]
+              [-- program arguments]
   --native       the native X11 program instead of the Windows one (Wine)
   --offscreen    the native off-screen program: no X server, frames drawn
                  into a framebuffer object over EGL; always headless, the
@@ -36,7 +37,11 @@ usage: run.sh [--native | --offscreen] [--runs N] [--save FILE] [--label TEXT] [
   -b, -B, -q     the program's switches: short or long benchmark, small window
   --validate     the program's switch: before the run it draws its check
                  scenes and compares each with its expected picture; a saved
-                 run keeps the verdict ("picture": ok, differs, not checked)
+                 run keeps the verdict ("picture": ok, differs, not checked).
+                 Given by default to every benchmark run (-b, -B, or the
+                 headless default), so that a score says whether its
+                 picture was right
+  --no-validate  a benchmark run without the picture check
   --vsync        the program's switch: keep the driver's swap interval, so
                  that frames wait for the display (without it the program
                  asks for interval 0); not for --offscreen, which never swaps
@@ -59,6 +64,7 @@ native=""
 offscreen=""
 driver=""
 quiet=""
+no_validate=""
 switches=()
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -76,11 +82,24 @@ while [ $# -gt 0 ]; do
       esac
       shift 2 ;;
     -b | -B | -q | --validate | --vsync) switches+=("$1"); shift ;;
+    --no-validate) no_validate=1; shift ;;
     --) shift; switches+=("$@"); break ;;
     *) usage_error "unknown option '$1'" ;;
   esac
 done
 set -- ${switches[@]+"${switches[@]}"}
+
+# wants_check SWITCHES...: a benchmark is asked for and the picture check is
+# not: a score is checked unless told otherwise, since a fast picture that
+# is wrong is no score.
+wants_check() {
+  case " $* " in
+    *" --validate "*) return 1 ;;
+    *" -b "* | *" -B "*) return 0 ;;
+  esac
+  return 1
+}
+[ -n "$no_validate" ] || ! wants_check "$@" || set -- "$@" --validate
 
 if [ -n "$runs" ] && ! [[ "$runs" =~ ^[1-9][0-9]{0,3}$ ]]; then
   usage_error "--runs takes a whole number of runs from 1 to 9999, not '$runs'"
@@ -166,6 +185,7 @@ fi
 [ -n "$offscreen" ] || quarble_private_display
 [ -n "$native" ] || quarble_start_wine
 [ $# -eq 0 ] && set -- -B
+[ -n "$no_validate" ] || ! wants_check "$@" || set -- "$@" --validate
 
 # wrong_driver FILE: says so when the GL in FILE's run header is not the one asked for.
 wrong_driver() {

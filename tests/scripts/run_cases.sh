@@ -119,7 +119,9 @@ case_repeated_runs() {
 import json, sys
 for line in open(sys.argv[1]):
     run = json.loads(line)
-    assert run["label"] == "small" and run["switches"] == "-q -b", run
+    # The picture is checked before a score unless told otherwise.
+    assert run["label"] == "small" and run["switches"] == "-q -b --validate", run
+    assert run["picture"] == "ok", run
     assert run["renderer"] and run["vendor"] and run["version"], run
     assert run["build"] in ("win32", "win64") and run["spheres"] == 20, run
     assert run["client"].split("x")[0] == "256", run
@@ -222,7 +224,7 @@ case_stopped_mid_run() {
 case_native_run() {
   local servers rc=0
   servers=$(server_pids)
-  headless -q --native -b --validate --runs 2 --save "$tmp/r.jsonl" >"$tmp/out" 2>"$tmp/err" || rc=$?
+  headless -q --native -b --runs 2 --save "$tmp/r.jsonl" >"$tmp/out" 2>"$tmp/err" || rc=$?
   cat "$tmp/out"
   [ "$rc" -eq 0 ] || fail "exit $rc: $(cat "$tmp/err")"
   [ "$(grep -c '^  caption: [0-9.e+]* Quarble Marks (M Tri/Sec)$' "$tmp/out")" -eq 2 ] ||
@@ -255,11 +257,12 @@ case_fast_runs() {
 }
 
 # The off-screen program: no display at all (none started, none needed),
-# program options after --, two results saved with their conditions, a
-# picture of each run's last frame, and no program left running.
+# program options after --, two results saved with their conditions (the
+# picture check left out, as asked), a picture of each run's last frame,
+# and no program left running.
 case_offscreen_run() {
   local rc=0
-  QUARBLE_SHOTS="$tmp/shots" headless --offscreen --runs 2 --save "$tmp/r.jsonl" -b -- --keys --------- \
+  QUARBLE_SHOTS="$tmp/shots" headless --offscreen --runs 2 --save "$tmp/r.jsonl" --no-validate -b -- --keys --------- \
     >"$tmp/out" 2>"$tmp/err" || rc=$?
   cat "$tmp/out"
   [ "$rc" -eq 0 ] || fail "exit $rc: $(cat "$tmp/err")"
@@ -275,6 +278,7 @@ for run in runs:
     assert run["build"] == "linux-offscreen" and run["client"] == "952x722", run
     assert run["spheres"] == 12 and run["heap"] == "pinned" and run["wine"] == "none", run
     assert run["cpu_time"] > 0 and run["switches"] == "-b --keys ---------", run
+    assert run["picture"] == "not checked", run
 PY
   [ -z "$(pgrep -f "$QUARBLE_BUILD/linux/quarble-offscreen" 2>/dev/null)" ] || fail "a program is still running"
 }
