@@ -13,4 +13,10 @@ void ParseCommandLine(const char* text);
 // already holds one: what the native program tells its user it ignored.
 void ListIgnoredTokens(const char* text, char* list, int size);
 
+// Copies text into out (size bytes, NUL-terminated, cut short before an
+// escape that does not fit) so that it prints as one line and reaches a
+// terminal as plain text: bytes from space to '~' as they are, a backslash
+// doubled, every other byte as \xNN.
+void EscapeWords(const char* text, char* out, int size);
+
 #endif

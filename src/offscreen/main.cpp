@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -13,10 +14,12 @@
 #include "offscreen/offscreen_options.h"
 #include "offscreen/png_picture.h"
 #include "posix/heap_pin.h"
+#include "posix/standard_output.h"
 #include "render/frame.h"
 #include "render/gl_setup.h"
 #include "state/build_info.h"
 #include "state/demo_state.h"
+#include "state/shell.h"
 #include "validate/picture_check.h"
 
 static const int kExitFault = 1;
@@ -104,14 +107,35 @@ static int PrintInformation(int what)
         FormatVersionLine("quarble-offscreen", line, (int)sizeof line);
         puts(line);
     }
-    return fflush(stdout) == 0 ? 0 : kExitFault;
+    if (fflush(stdout) == 0 && !ferror(stdout))
+        return 0;
+    fprintf(stderr, "quarble-offscreen: cannot write to standard output: %s\n", strerror(errno));
+    return kExitFault;
+}
+
+// A run whose lines for standard output were lost, or whose expected
+// pictures were not all recorded, has failed, however well the rest went.
+static int WithOutputChecked(int status)
+{
+    char why[kFaultLineLength + kPathLength];
+    if (ShellOutputFailed(why, (int)sizeof why))
+        status = Fail(why, status != 0 ? status : kExitFault);
+    if (demo.shell.unrecorded > 0) {
+        snprintf(why, sizeof why, "%d of the expected pictures could not be written into %s",
+                 demo.shell.unrecorded, demo.shell.recordDir);
+        status = Fail(why, status != 0 ? status : kExitFault);
+    }
+    return status;
 }
 
 int main(int argc, char** argv)
 {
+    HoldStandardOutputPlace();
     PinHeapUnlessChosen();
     // A reader that goes away must not end the program that writes results.
     signal(SIGPIPE, SIG_IGN);
+    // A file size limit makes a write fail, which is said, rather than end the program.
+    signal(SIGXFSZ, SIG_IGN);
     char message[kFaultLineLength + kPathLength];
     int parsed = ParseOffscreenOptions(argc, argv, message, (int)sizeof message);
     if (parsed == kOptionsHelp || parsed == kOptionsVersion)
@@ -133,7 +157,7 @@ int main(int argc, char** argv)
         ShellBindContext();
         DeleteFramebuffer();
         CloseEglContext();
-        return matched ? kCheckExitMatch : kCheckExitDiffers;
+        return WithOutputChecked(matched ? kCheckExitMatch : kCheckExitDiffers);
     }
     ApplyKeys();
     int ended = RunFrames();
@@ -144,5 +168,5 @@ int main(int argc, char** argv)
         status = Fail(message, kExitFault);
     DeleteFramebuffer();
     CloseEglContext();
-    return status;
+    return WithOutputChecked(status);
 }

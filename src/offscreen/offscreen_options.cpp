@@ -1,5 +1,9 @@
 #include "offscreen/offscreen_options.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -68,10 +72,33 @@ static int ReadSize(const char* text)
            ReadNumber(height, 1, 1 << 20, &demo.shell.height);
 }
 
+// The word as it came may hold a newline or a terminal's escape: it is shown escaped.
 static int Error(char* message, int size, const char* what, const char* word)
 {
-    snprintf(message, (size_t)size, "%s '%s'", what, word);
+    char shown[kPathLength];
+    EscapeWords(word, shown, (int)sizeof shown);
+    snprintf(message, (size_t)size, "%s '%s'", what, shown);
     return kOptionsError;
+}
+
+// A folder the expected pictures cannot go into is refused before anything
+// is drawn, rather than found out once per scene.
+static int RecordFolderRefused(const char* folder, char* message, int size)
+{
+    struct stat there;
+    const char* why = nullptr;
+    if (stat(folder, &there) != 0)
+        why = strerror(errno);
+    else if (!S_ISDIR(there.st_mode))
+        why = "not a folder";
+    else if (access(folder, W_OK | X_OK) != 0)
+        why = strerror(errno);
+    if (!why)
+        return 0;
+    char shown[kPathLength];
+    EscapeWords(folder, shown, (int)sizeof shown);
+    snprintf(message, (size_t)size, "--record-checks %s: %s", shown, why);
+    return 1;
 }
 
 // The option at argv[*i] that takes the next word; returns kOptionsRun or kOptionsError.
@@ -155,6 +182,8 @@ int ParseOffscreenOptions(int argc, char** argv, char* message, int size)
         snprintf(message, (size_t)size, "--record-checks goes with --validate");
         return kOptionsError;
     }
+    if (demo.shell.recordDir[0] != '\0' && RecordFolderRefused(demo.shell.recordDir, message, size))
+        return kOptionsError;
     if (!demo.shell.sizeGiven) {
         demo.shell.width = demo.smallWindow ? kSmallClientEdge : kDefaultClientWidth;
         demo.shell.height = demo.smallWindow ? kSmallClientEdge : kDefaultClientHeight;

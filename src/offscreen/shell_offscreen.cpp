@@ -123,6 +123,7 @@ int ShellSavePicture(int kind, const char* name, const unsigned char* rgb, int w
     char message[kFaultLineLength + kPathLength];
     if (WritePngFile(path, rgb, width, height, message, (int)sizeof message))
         return 1;
+    demo.shell.unrecorded += kind == kPictureToExpect;
     snprintf(path, (size_t)size, "%s", message);
     return 0;
 }

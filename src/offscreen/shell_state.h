@@ -26,6 +26,7 @@ struct ShellState {
     char picturePath[kPathLength] = {};  // PNG of the last frame, empty for none
     char keys[kKeysLength] = {};     // key commands applied before the first frame
     char recordDir[kPathLength] = {};  // folder for the check scenes' new expected pictures
+    int unrecorded = 0;              // expected pictures that could not be written there
 
     // EGL and the framebuffer
     void* library = nullptr;         // libEGL, opened at run time

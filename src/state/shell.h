@@ -38,6 +38,10 @@ void ShellSetCaption(const char* text);
 // started with one; does nothing otherwise.
 void ShellWriteLine(const char* text);
 
+// Whether a line of ShellWriteLine's was lost (a full device, a reader that
+// went away): 0 when every line went out, else 1 with why in one line.
+int ShellOutputFailed(char* why, int size);
+
 // Makes the window's drawable and the context current for a frame.
 void ShellBeginFrame();
 

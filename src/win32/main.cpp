@@ -3,6 +3,7 @@
 
 #include "input/command_line.h"
 #include "state/demo_state.h"
+#include "state/shell.h"
 #include "validate/picture_check.h"
 #include "win32/main_window.h"
 
@@ -16,6 +17,16 @@ static int CheckOnly(int matched)
     return matched ? kCheckExitMatch : kCheckExitDiffers;
 }
 
+// A run whose lines for standard output were lost has failed, however well
+// the rest went.
+static int WithOutputChecked(int status)
+{
+    char why[256];
+    if (!ShellOutputFailed(why, (int)sizeof why))
+        return status;
+    return status != 0 ? status : 1;
+}
+
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine,
                    int showCommand)
 {
@@ -27,7 +38,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR command
     if (demo.validate) {
         int matched = RunPictureCheck(kCheckInFramebufferObject);
         if (demo.benchState == kBenchIdle)
-            return CheckOnly(matched);
+            return WithOutputChecked(CheckOnly(matched));
     }
-    return RunMessageLoop();
+    return WithOutputChecked(RunMessageLoop());
 }

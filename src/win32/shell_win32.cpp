@@ -49,6 +49,10 @@ void ShellSetCaption(const char* text)
 // everything, freezing the window meanwhile. For the same reason a pipe is
 // switched to not waiting: a starter that reads only at the end gets what
 // fitted (the results come first) rather than a frozen window.
+// Whether a line for standard output was lost; a program started without
+// one loses nothing, since it writes nothing.
+static int lostOutput = 0;
+
 void ShellWriteLine(const char* text)
 {
     static HANDLE checkedOut = nullptr;
@@ -65,8 +69,17 @@ void ShellWriteLine(const char* text)
     if (length >= (int)sizeof line)
         length = (int)sizeof line - 1;
     DWORD written = 0;
-    if (length > 0)
-        WriteFile(out, line, (DWORD)length, &written, nullptr);
+    if (length > 0 && (!WriteFile(out, line, (DWORD)length, &written, nullptr) ||
+                       written != (DWORD)length))
+        lostOutput = 1;
+}
+
+int ShellOutputFailed(char* why, int size)
+{
+    if (!lostOutput)
+        return 0;
+    snprintf(why, (size_t)size, "lines for standard output could not be written");
+    return 1;
 }
 
 void ShellBeginFrame()

@@ -2,13 +2,16 @@
 // renders as fast as it can.
 #include <signal.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "input/command_line.h"
 #include "state/demo_state.h"
 #include "state/build_info.h"
+#include "state/shell.h"
 #include "posix/heap_pin.h"
+#include "posix/standard_output.h"
 #include "validate/picture_check.h"
 #include "x11/x11_window.h"
 
@@ -56,7 +59,21 @@ static int PrintInformation(const char* option)
         FormatVersionLine("quarble", line, (int)sizeof line);
         puts(line);
     }
-    return fflush(stdout) == 0 ? 0 : 1;
+    if (fflush(stdout) == 0 && !ferror(stdout))
+        return 0;
+    fprintf(stderr, "quarble: cannot write to standard output: %s\n", strerror(errno));
+    return 1;
+}
+
+// A run whose lines for standard output were lost has failed, however well
+// the rest went.
+static int WithOutputChecked(int status)
+{
+    char why[256];
+    if (!ShellOutputFailed(why, (int)sizeof why))
+        return status;
+    fprintf(stderr, "quarble: %s\n", why);
+    return status != 0 ? status : 1;
 }
 
 // The Windows program ignores unknown words without a word; this one starts
@@ -66,17 +83,23 @@ static void ReportIgnoredWords(int argc, char** argv)
     char ignored[512] = "";
     for (int i = 1; i < argc; ++i)
         ListIgnoredTokens(argv[i], ignored, (int)sizeof ignored);
-    if (ignored[0] != '\0')
-        fprintf(stderr,
-                "quarble: ignored: %s (switches: -b, -B, -q, --validate, --vsync; see --help)\n",
-                ignored);
+    if (ignored[0] == '\0')
+        return;
+    // The words as they came may hold a newline or a terminal's escape.
+    char shown[512];
+    EscapeWords(ignored, shown, (int)sizeof shown);
+    fprintf(stderr, "quarble: ignored: %s (switches: -b, -B, -q, --validate, --vsync; see --help)\n",
+            shown);
 }
 
 int main(int argc, char** argv)
 {
+    HoldStandardOutputPlace();
     PinHeapUnlessChosen();
     // A reader that goes away must not end the program that writes results.
     signal(SIGPIPE, SIG_IGN);
+    // A file size limit makes a write fail, which is said, rather than end the program.
+    signal(SIGXFSZ, SIG_IGN);
     const char* information = InformationalSwitch(argc, argv);
     if (information)
         return PrintInformation(information);
@@ -91,8 +114,8 @@ int main(int argc, char** argv)
         // Asked only to check: the verdict is the status.
         if (demo.benchState == kBenchIdle) {
             DestroyMainWindow();
-            return matched ? kCheckExitMatch : kCheckExitDiffers;
+            return WithOutputChecked(matched ? kCheckExitMatch : kCheckExitDiffers);
         }
     }
-    return RunEventLoop();
+    return WithOutputChecked(RunEventLoop());
 }

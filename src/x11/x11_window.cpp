@@ -29,6 +29,25 @@ static int OnDisplayLost(Display*)
     return 0;
 }
 
+// An X error the program did not expect ends it as Xlib's own handler
+// would, but with one line of its own: most often the window was destroyed
+// by another client, and every later request on it fails. (The GL's own
+// handlers, set around requests that may fail, come before this one.)
+static int OnXError(Display* display, XErrorEvent* error)
+{
+    if (error->resourceid == demo.shell.mainWindow && demo.shell.mainWindow != 0)
+        fputs("quarble: the window was destroyed by another program\n", stderr);
+    else {
+        char text[256];
+        XGetErrorText(display, error->error_code, text, (int)sizeof text);
+        fprintf(stderr, "quarble: an X request failed: %s (request %d)\n", text,
+                error->request_code);
+    }
+    fflush(stderr);
+    _exit(1);
+    return 0;
+}
+
 static XVisualInfo* ChooseVisual(Display* display)
 {
     int attributes[] = {GLX_RGBA,       GLX_DOUBLEBUFFER, GLX_RED_SIZE,   1,
@@ -105,6 +124,7 @@ int CreateMainWindow(int show)
     if (!display)
         return Fail(nullptr, "cannot open the X display (is DISPLAY set?)");
     XSetIOErrorHandler(OnDisplayLost);
+    XSetErrorHandler(OnXError);
     // Without the extension every visual query fails too; say the cause.
     int glxErrorBase = 0, glxEventBase = 0;
     if (!glXQueryExtension(display, &glxErrorBase, &glxEventBase)) {

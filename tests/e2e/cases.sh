@@ -263,6 +263,48 @@ case_lost_display() {
   grep -q 'connection to the X display was lost' "$Q_TMP/stderr" || q_fail "$(cat "$Q_TMP/stderr")"
 }
 
+# The window destroyed by another client: one line of the program's own and
+# status 1, not Xlib's report of the failed request.
+case_destroyed_window() {
+  "$Q_EXE" -q </dev/null >/dev/null 2>"$Q_TMP/stderr" &
+  Q_PID=$!
+  q_poll 30 q_find_window || q_fail "the window did not appear: $(cat "$Q_TMP/stderr")"
+  xdotool windowclose "$Q_WIN" || q_fail "xdotool could not destroy the window"
+  q_wait_exit
+  [ "$Q_RC" = 1 ] || q_fail "exit code $Q_RC"
+  [ "$(cat "$Q_TMP/stderr")" = "quarble: the window was destroyed by another program" ] ||
+    q_fail "stderr: $(cat "$Q_TMP/stderr")"
+}
+
+# Output that cannot be written is a failure, said in one line: the
+# benchmark's results into a full device or a closed descriptor, and the
+# answers to --help and --version into a full device.
+case_lost_output() {
+  local target why rc
+  for target in full closed; do
+    case "$target" in
+      full) "$Q_EXE" -q -b </dev/null >/dev/full 2>"$Q_TMP/stderr" & why="No space left on device" ;;
+      closed) "$Q_EXE" -q -b </dev/null >&- 2>"$Q_TMP/stderr" & why="Bad file descriptor" ;;
+    esac
+    Q_PID=$!
+    q_poll 30 q_find_window || q_fail "$target: the window did not appear: $(cat "$Q_TMP/stderr")"
+    q_poll 300 q_caption_matches "^$NUMBER Quarble Marks \\(M Tri/Sec\\)\$" ||
+      q_fail "$target: caption '$(q_caption)'"
+    q_key Escape
+    q_wait_exit
+    [ "$Q_RC" = 1 ] || q_fail "$target: exit code $Q_RC"
+    [ "$(cat "$Q_TMP/stderr")" = "quarble: lines for standard output could not be written: $why" ] ||
+      q_fail "$target: stderr: $(cat "$Q_TMP/stderr")"
+  done
+  for target in --help --version; do
+    rc=0
+    env -u DISPLAY "$Q_EXE" "$target" </dev/null >/dev/full 2>"$Q_TMP/stderr" || rc=$?
+    [ "$rc" = 1 ] || q_fail "$target: exit code $rc"
+    [ "$(cat "$Q_TMP/stderr")" = "quarble: cannot write to standard output: No space left on device" ] ||
+      q_fail "$target: stderr: $(cat "$Q_TMP/stderr")"
+  done
+}
+
 # Without a display at all: a message and exit status 1.
 case_no_display() {
   local rc=0
@@ -327,7 +369,8 @@ TABLE
 # switches it does know, and names what it ignored in one line.
 case_ignored_words() {
   Q_OUT="$Q_TMP/stdout"
-  "$Q_EXE" hello -q "-x -bq" </dev/null >"$Q_OUT" 2>"$Q_TMP/stderr" &
+  # A word with a newline and a terminal's escape in it is shown escaped, on the one line.
+  "$Q_EXE" hello -q "-x -bq" "$(printf 'a\nb\033[2J')" </dev/null >"$Q_OUT" 2>"$Q_TMP/stderr" &
   Q_PID=$!
   q_poll 30 q_find_window || q_fail "the window did not appear: $(cat "$Q_TMP/stderr")"
   q_poll 10 q_caption_is_set || q_fail "the window has no caption"
@@ -335,7 +378,7 @@ case_ignored_words() {
   clientW=$(q_poke place | cut -d' ' -f5)
   [ "$clientW" = 256 ] || q_fail "client width $clientW: -q was not taken"
   [ "$(grep -c . "$Q_TMP/stderr")" -eq 1 ] || q_fail "stderr: $(cat "$Q_TMP/stderr")"
-  grep -qx 'quarble: ignored: hello -x -bq (switches: -b, -B, -q, --validate, --vsync; see --help)' "$Q_TMP/stderr" ||
+  grep -qxF 'quarble: ignored: hello -x -bq a\x0Ab\x1B[2J (switches: -b, -B, -q, --validate, --vsync; see --help)' "$Q_TMP/stderr" ||
     q_fail "stderr: $(cat "$Q_TMP/stderr")"
   quit_with_escape
 }

@@ -129,6 +129,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // A full list keeps what fitted: the joined words, cut at its end.
     if (listSize > 0 && ignored.substr(0, (size_t)listSize - 1) != list)
         Fail("the ignored words listed differ from the words", line);
+    // Shown back, in a buffer of exactly listSize bytes: plain text, within it.
+    if (listSize > 0) {
+        char* shown = (char*)malloc((size_t)listSize);
+        EscapeWords(list, shown, listSize);
+        for (const char* p = shown; *p != '\0'; ++p)
+            if ((unsigned char)*p < 0x20 || (unsigned char)*p > 0x7E)
+                Fail("a control or high byte shown as it is", line);
+        free(shown);
+    }
     free(list);
     return 0;
 }

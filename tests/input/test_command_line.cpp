@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -136,6 +137,37 @@ TEST(CommandLineIgnored, OverLongTokenIsListedCutToTheList)
     char small[16] = "";
     ListIgnoredTokens(token.c_str(), small, (int)sizeof small);
     EXPECT_EQ(token.substr(0, 15), std::string(small));
+}
+
+// Words echoed back: one line, plain text on a terminal, cut short only
+// between whole escapes.
+struct EscapeCase {
+    const char* text;
+    int size;
+    const char* expected;
+};
+
+const EscapeCase kEscapeCases[] = {
+    {"-x hello", 64, "-x hello"},
+    {"a\nb", 64, "a\\x0Ab"},
+    {"\033[2J", 64, "\\x1B[2J"},
+    {"tab\there", 64, "tab\\x09here"},
+    {"back\\slash", 64, "back\\\\slash"},
+    {"\x7f\xc3\xa9~", 64, "\\x7F\\xC3\\xA9~"},
+    {"ab\ncd", 6, "ab"},      // the escape of four does not fit after "ab" in 6 bytes
+    {"ab\ncd", 7, "ab\\x0A"},
+    {"abc", 1, ""},
+    {"", 8, ""},
+};
+
+TEST(CommandLineEscape, ControlAndHighBytesAreShownEscaped)
+{
+    for (const EscapeCase& c : kEscapeCases) {
+        char out[64];
+        memset(out, '#', sizeof out);
+        EscapeWords(c.text, out, c.size);
+        EXPECT_STREQ(c.expected, out) << "'" << c.text << "' into " << c.size << " bytes";
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // pictures against the X11 shell's frames on the same GL, its benchmark
 // lines, and one clear line for each thing that can stop it.
 #include <png.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -411,7 +412,16 @@ const FaultCase kFaultCases[] = {
     {"no_such_device", "--frames 1 --device 99", "", 1, "there is no EGL device 99"},
     {"size_beyond_the_gl", "--frames 1 --size 100000x8", "", 1, "is too large for this GL (at most"},
     {"time_limit", "--frames 100000000 --time-limit 1", "", 3, "did not end within its time limit of 1 s"},
-    {"unwritable_picture", "--frames 1 --png /nonexistent/dir/p.png", "", 1, "cannot write the picture"},
+    {"unwritable_picture", "--frames 1 --png /nonexistent/dir/p.png", "", 1,
+     "cannot write the picture /nonexistent/dir/p.png: No such file or directory"},
+    // Refused before anything is drawn, rather than found out once per scene.
+    {"record_into_a_device", "--validate --record-checks /dev/null", "", 2,
+     "--record-checks /dev/null: not a folder"},
+    {"record_into_nowhere", "--validate --record-checks /nonexistent/dir", "", 2,
+     "--record-checks /nonexistent/dir: No such file or directory"},
+    // A word echoed back keeps to one line and reaches a terminal as text.
+    {"unknown_word_escaped", "-b \"$(printf -- '--bo\\ngus\\033[2J')\"", "", 2,
+     "unknown option '--bo\\x0Agus\\x1B[2J'"},
     {"nothing_to_run", "-q", "", 2, "nothing to run: give -b, -B, --frames N or --validate"},
     {"record_without_validate", "--frames 1 --record-checks /tmp", "", 2,
      "--record-checks goes with --validate"},
@@ -444,6 +454,87 @@ TEST_P(OffscreenFaultTest, OneClearLineAndItsExitCode)
 
 INSTANTIATE_TEST_SUITE_P(Cases, OffscreenFaultTest, ::testing::ValuesIn(kFaultCases),
                          [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- Writes
+
+// A picture that cannot be written whole leaves what was at its path as it
+// was: here the write fails at a file size limit of 4 KiB, past the first
+// bytes of a picture of some tens of KiB (the limit holds for the message
+// too, which is far shorter).
+TEST(OffscreenWrites, AFailedPictureLeavesTheFileThereAsItWas)
+{
+    Scratch scratch;
+    std::string picture = scratch.Path("p.png");
+    FILE* old = fopen(picture.c_str(), "wb");
+    ASSERT_TRUE(old != nullptr);
+    fputs("the picture that was there", old);
+    fclose(old);
+    ProgramRun run = RunProgram(scratch, "--frames 1 --size 256x256 --png '" + picture + "'",
+                                "prlimit --fsize=4096");
+    EXPECT_EQ(1, run.status) << run.err;
+    EXPECT_EQ("quarble-offscreen: cannot write the picture " + picture + ": File too large\n",
+              run.err);
+    EXPECT_EQ("the picture that was there", ReadFile(picture));
+    // Nothing else is left beside it: the partial picture is gone.
+    std::string command = "ls -A '" + scratch.Path("") + "'";
+    FILE* listing = popen(command.c_str(), "r");
+    ASSERT_TRUE(listing != nullptr);
+    std::string names;
+    char name[256];
+    while (fgets(name, sizeof name, listing))
+        names += name;
+    pclose(listing);
+    EXPECT_EQ("err.txt\nout.txt\np.png\n", names);
+
+    // Written whole, it replaces the file.
+    run = RunProgram(scratch, "--frames 1 --size 256x256 --png '" + picture + "'");
+    EXPECT_EQ(0, run.status) << run.err;
+    EXPECT_EQ(0u, ReadFile(picture).find("\x89PNG"));
+}
+
+// Only a regular file is written over: a pipe (or a device) at the path is
+// refused, and stays.
+TEST(OffscreenWrites, APictureIsNeverWrittenOverWhatIsNotAFile)
+{
+    Scratch scratch;
+    std::string pipe = scratch.Path("fifo");
+    ASSERT_EQ(0, mkfifo(pipe.c_str(), 0600));
+    ProgramRun run = RunProgram(scratch, "--frames 1 --size 64x64 --png '" + pipe + "'");
+    EXPECT_EQ(1, run.status) << run.err;
+    EXPECT_EQ("quarble-offscreen: cannot write the picture " + pipe + ": it is not a regular file\n",
+              run.err);
+    struct stat there;
+    ASSERT_EQ(0, stat(pipe.c_str(), &there));
+    EXPECT_TRUE(S_ISFIFO(there.st_mode));
+}
+
+// Results that nobody received are a failure: standard output at a full
+// device, or closed; --help and --version likewise.
+TEST(OffscreenWrites, OutputThatCannotBeWrittenFailsWithOneLine)
+{
+    Scratch scratch;
+    struct OutputCase {
+        const char* arguments;
+        const char* redirection;
+        int status;
+        const char* line;
+    };
+    const OutputCase kCases[] = {
+        {"-q -b", ">/dev/full", 1, "lines for standard output could not be written: No space left on device"},
+        {"-q -b", ">&-", 1, "lines for standard output could not be written: Bad file descriptor"},
+        {"--help", ">/dev/full", 1, "cannot write to standard output: No space left on device"},
+        {"--version", ">/dev/full", 1, "cannot write to standard output: No space left on device"},
+    };
+    for (const OutputCase& c : kCases) {
+        std::string err = scratch.Path("err.txt");
+        std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY '" + std::string(kProgram) + "' " +
+                              c.arguments + " " + c.redirection + " 2>'" + err + "' </dev/null";
+        int raw = system(command.c_str());
+        ASSERT_TRUE(raw != -1 && WIFEXITED(raw)) << command;
+        EXPECT_EQ(c.status, WEXITSTATUS(raw)) << command;
+        EXPECT_EQ("quarble-offscreen: " + std::string(c.line) + "\n", ReadFile(err)) << command;
+    }
+}
 
 // A device asked for by number draws the scene too (which GL it is depends
 // on the machine: here Mesa's software device).
