@@ -139,7 +139,7 @@ twice() {
     QUARBLE_EXIT_HOOK='rm -f "$text" "$text".[12] "$text".err'
     start=$(date -u +%Y-%m-%dT%H:%M:%SZ)
     before=$(quarble_load_now)
-    "$QUARBLE_BUILD/linux/quarble" -q -B </dev/null >"$text" 2>"$text.err" &
+    "$QUARBLE_BUILD/linux/quarble" -q -B --validate </dev/null >"$text" 2>"$text.err" &
     QUARBLE_CHILD=$!
     for block in 1 2; do
       waited=0
@@ -161,11 +161,11 @@ twice() {
     if [ "$rc" -ne 0 ]; then
       echo "  the program ended with exit status $rc: $(tail -n 3 "$text.err")" >&2
     fi
-    awk -v base="$text" '/^# / { n++ } n { print > (base "." n) }' "$text"
+    awk -v base="$text" '/^# renderer: / { n++ } n { print > (base "." n) }' "$text"
     for block in 1 2; do
       [ -s "$text.$block" ] || { echo "  no result $block" >&2; continue; }
       "$QUARBLE_ROOT/scripts/results.py" record <"$text.$block" --label "in one process, run $block" \
-          --switches "-q -B" --start "$start" --load-before "$before" \
+          --switches "-q -B --validate" --start "$start" --load-before "$before" \
           --load-after "$(quarble_load_now)" >>"$saved"
     done
   )
