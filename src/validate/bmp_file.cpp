@@ -1,6 +1,10 @@
 #include "validate/bmp_file.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+
+#include "state/whole_file.h"
 
 // Little-endian whatever the machine, as the format has it.
 static void PutLittle(unsigned char* at, unsigned int value, int bytes)
@@ -24,18 +28,23 @@ static void FillHeader(unsigned char* header, int width, int height, unsigned in
     PutLittle(header + 34, imageBytes, 4);
 }
 
-int WriteBmpFile(const char* path, const unsigned char* rgb, int width, int height)
+int WriteBmpFile(const char* path, const unsigned char* rgb, int width, int height, char* why,
+                 int size)
 {
     unsigned int rowBytes = ((unsigned int)width * 3 + 3) & ~3u;
     unsigned char header[54] = {};
     FillHeader(header, width, height, rowBytes);
-    FILE* file = fopen(path, "wb");
-    if (!file)
+    static unsigned char row[4 * 1024 * 3];
+    if ((size_t)rowBytes > sizeof row) {
+        snprintf(why, (size_t)size, "a picture %d pixels wide is too wide", width);
         return 0;
+    }
+    static WholeFile whole;
+    if (!BeginWholeFile(path, &whole, why, size))
+        return 0;
+    FILE* file = whole.file;
+    errno = 0;
     int ok = fwrite(header, 1, sizeof header, file) == sizeof header;
-    unsigned char row[4 * 1024 * 3] = {};
-    if ((size_t)rowBytes > sizeof row)
-        ok = 0;
     for (int y = height - 1; ok && y >= 0; --y) {
         const unsigned char* source = rgb + (size_t)y * width * 3;
         for (int x = 0; x < width; ++x) {
@@ -45,7 +54,9 @@ int WriteBmpFile(const char* path, const unsigned char* rgb, int width, int heig
         }
         ok = fwrite(row, 1, rowBytes, file) == rowBytes;
     }
-    return fclose(file) == 0 && ok;
+    if (!ok)
+        snprintf(why, (size_t)size, "%s", strerror(errno ? errno : EIO));
+    return EndWholeFile(path, &whole, ok, why, size);
 }
 
 int SaveCheckBmp(const char* name, const unsigned char* rgb, int width, int height, char* path,
@@ -56,8 +67,9 @@ int SaveCheckBmp(const char* name, const unsigned char* rgb, int width, int heig
         snprintf(path, (size_t)size, "the scene's name is too long for a file name");
         return 0;
     }
-    if (WriteBmpFile(path, rgb, width, height))
+    char why[200];
+    if (WriteBmpFile(path, rgb, width, height, why, (int)sizeof why))
         return 1;
-    snprintf(path, (size_t)size, "cannot write quarble-check-%s.bmp", name);
+    snprintf(path, (size_t)size, "cannot write quarble-check-%s.bmp: %s", name, why);
     return 0;
 }

@@ -2,6 +2,14 @@
 // scene matches, what was set before is set again after, a GL that draws
 // wrong is caught and its pictures saved, and a window it cannot draw the
 // scenes into is said to be one.
+#include <sys/stat.h>
+#ifdef _WIN32
+#include <direct.h>
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
+
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -23,6 +31,62 @@
 namespace {
 
 using PictureCheckTest = MainWindowTest;
+
+// Folders in the working folder, on either system.
+int MakeFolder(const char* name)
+{
+#ifdef _WIN32
+    return _mkdir(name);
+#else
+    return mkdir(name, 0755);
+#endif
+}
+
+bool IsFolder(const char* name)
+{
+    struct stat there;
+    return stat(name, &there) == 0 && (there.st_mode & S_IFMT) == S_IFDIR;
+}
+
+void RemoveFolder(const char* name)
+{
+#ifdef _WIN32
+    _rmdir(name);
+#else
+    rmdir(name);
+#endif
+}
+
+// A working folder of the test's own, so that the pictures of tests run at
+// the same time in the same folder do not meet.
+class OwnWorkingFolder {
+public:
+    OwnWorkingFolder()
+    {
+#ifdef _WIN32
+        snprintf(name_, sizeof name_, "whole-pictures-%d", _getpid());
+        ok_ = MakeFolder(name_) == 0 && _chdir(name_) == 0;
+#else
+        snprintf(name_, sizeof name_, "whole-pictures-%d", (int)getpid());
+        ok_ = MakeFolder(name_) == 0 && chdir(name_) == 0;
+#endif
+    }
+    ~OwnWorkingFolder()
+    {
+#ifdef _WIN32
+        _chdir("..");
+#else
+        if (chdir("..") != 0)
+            return;
+#endif
+        RemoveFolder(name_);
+    }
+    bool Ok() const { return ok_; }
+
+private:
+    char name_[64] = {};
+    bool ok_ = false;
+};
 
 std::vector<std::string> Lines(const std::string& text)
 {
@@ -196,6 +260,43 @@ TEST_F(PictureCheckTest, AGlThatDrawsWrongIsCaughtSceneByScene)
     EXPECT_EQ(kCheckHeight / 2, height);
     EXPECT_EQ(54 + ((width * 3 + 3) & ~3) * height, size);
     for (const auto& scene : out.scenes)
+        remove(("quarble-check-" + scene.first + ".bmp").c_str());
+}
+
+// A differing scene's picture is written whole or not at all, and never over
+// what is not a file: a folder of the picture's name stays, and the line
+// says why the picture was not saved; a stale picture of that name is
+// replaced.
+TEST_F(PictureCheckTest, ADifferingScenesPictureIsNeverWrittenOverAFolder)
+{
+    CreateWindowOfClientSize(400, 300);
+    OwnWorkingFolder folder;
+    ASSERT_TRUE(folder.Ok());
+    ASSERT_EQ(0, MakeFolder("quarble-check-lists.bmp"));
+    FILE* stale = fopen("quarble-check-immediate.bmp", "wb");
+    ASSERT_TRUE(stale != nullptr);
+    fputs("stale", stale);
+    fclose(stale);
+    MakeProgramContextCurrent();
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    int matched = 1;
+    std::string text = RunCheck(&matched);
+    MakeProgramContextCurrent();
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    EXPECT_EQ(0, matched);
+    EXPECT_NE(std::string::npos,
+              text.find(" | not saved: cannot write quarble-check-lists.bmp: it is not a regular file"))
+        << text;
+    EXPECT_TRUE(IsFolder("quarble-check-lists.bmp"));
+    FILE* replaced = fopen("quarble-check-immediate.bmp", "rb");
+    ASSERT_TRUE(replaced != nullptr);
+    char start[2] = {};
+    EXPECT_EQ(2u, fread(start, 1, 2, replaced));
+    fclose(replaced);
+    EXPECT_EQ('B', start[0]);
+    EXPECT_EQ('M', start[1]);
+    RemoveFolder("quarble-check-lists.bmp");
+    for (const auto& scene : Parse(text).scenes)
         remove(("quarble-check-" + scene.first + ".bmp").c_str());
 }
 
