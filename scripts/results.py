@@ -42,7 +42,7 @@ import sys
 
 # Variables of the C library's heap and of the GL that move the figures.
 ENV_PATTERN = re.compile(r"^(MALLOC_|GLIBC_TUNABLES$|GALLIUM_|LP_|DRAW_|MESA_|LIBGL_|vblank_mode$"
-                         r"|QUARBLE_HEAP$)")
+                         r"|QUARBLE_HEAP$|QUARBLE_GL_SWAP$)")
 FIGURE = re.compile(r"^([0-9][0-9.e+]*) (.+)$")
 # Header field names as the program writes them, and their keys in a saved run.
 HEADER_FIELDS = {"renderer": "renderer", "vendor": "vendor", "version": "version",

@@ -35,7 +35,8 @@ int ShellProcessCpuTimes(long long* userUs, long long* systemUs);
 void ShellSetCaption(const char* text);
 
 // Writes text and a newline to standard output at once, if the program was
-// started with one; does nothing otherwise.
+// started with one; does nothing otherwise. (The native programs always
+// have one: a closed one counts as lost, see ShellOutputFailed.)
 void ShellWriteLine(const char* text);
 
 // Whether a line of ShellWriteLine's was lost (a full device, a reader that

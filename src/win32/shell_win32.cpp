@@ -43,16 +43,17 @@ void ShellSetCaption(const char* text)
     SetWindowTextA(demo.shell.mainWindow, text);
 }
 
+// Whether a line for standard output was lost; a program started without
+// one loses nothing, since it writes nothing.
+static int lostOutput = 0;
+
 // A GUI program has a standard output only when its starter gave it one (a
 // console, a pipe, a file). WriteFile keeps no buffer, so nothing is left to
 // flush; FlushFileBuffers on a pipe would wait until the reader has taken
 // everything, freezing the window meanwhile. For the same reason a pipe is
 // switched to not waiting: a starter that reads only at the end gets what
-// fitted (the results come first) rather than a frozen window.
-// Whether a line for standard output was lost; a program started without
-// one loses nothing, since it writes nothing.
-static int lostOutput = 0;
-
+// fitted (the results come first) rather than a frozen window, and the
+// status says that lines were lost.
 void ShellWriteLine(const char* text)
 {
     static HANDLE checkedOut = nullptr;
