@@ -149,8 +149,11 @@ cell() {
   start=$(date -u +%Y-%m-%dT%H:%M:%SZ)
   echo "$label (load average $before)" >&2
   : >"$work/result.txt"
-  env "${env_args[@]}" QUARBLE_RESULT_LINES="$work/result.txt" QUARBLE_SHOTS="$work/shots" \
-    QUARBLE_BENCH_LIMIT=1800 "${run[@]}" "${switches[@]}" >"$work/run.txt" 2>&1 || rc=$?
+  # In the work folder: a picture check that differs (the null GL's) leaves
+  # its pictures in the working folder.
+  (cd "$work" && env "${env_args[@]}" QUARBLE_RESULT_LINES="$work/result.txt" \
+    QUARBLE_SHOTS="$work/shots" QUARBLE_BENCH_LIMIT=1800 "${run[@]}" "${switches[@]}") \
+    >"$work/run.txt" 2>&1 || rc=$?
   if [ "$rc" -ne 0 ]; then
     echo "  failed (exit status $rc): $(grep -v "frame times us" "$work/run.txt" | tail -n 12)" >&2
     return 0
