@@ -14,7 +14,7 @@ source "$(dirname "$0")/env.sh"
 usage() {
   cat <<'EOF'
 usage: run.sh [--native | --offscreen] [--runs N] [--save FILE] [--label TEXT] [--driver NAME]
-              [--quiet] [-b|-B|-q|--validate|--no-validate|--vsync ...]
+              [--frame-log NAME] [--quiet] [-b|-B|-q|--validate|--no-validate|--vsync ...]
               [-- program arguments]
   --native       the native X11 program instead of the Windows one (Wine)
   --offscreen    the native off-screen program: no X server, frames drawn
@@ -29,6 +29,11 @@ usage: run.sh [--native | --offscreen] [--runs N] [--save FILE] [--label TEXT] [
   --driver NAME  the GL that Mesa runs: llvmpipe or softpipe (zink where
                  Vulkan's software driver is installed); the run fails when
                  another one answered
+  --frame-log NAME
+                 the program's switch: after the benchmark, each phase's frame
+                 times as NAME-N-PHASE.csv (MangoHud's layout) and
+                 NAME-N-PHASE-presentmon.csv (PresentMon's); with --runs,
+                 run K's files begin NAME-runK
   --quiet        before each headless run, once everything is built and
                  started, waits for a quiet machine: a 1-minute load average
                  below QUARBLE_QUIET_LOAD (0.5), at most QUARBLE_QUIET_WAIT
@@ -65,6 +70,7 @@ offscreen=""
 driver=""
 quiet=""
 no_validate=""
+frame_log=""
 switches=()
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -72,13 +78,15 @@ while [ $# -gt 0 ]; do
     --native) native=1; shift ;;
     --offscreen) native=1; offscreen=1; shift ;;
     --quiet) quiet=1; shift ;;
-    --runs | --save | --label | --driver)
+    --runs | --save | --label | --driver | --frame-log)
       [ $# -ge 2 ] || usage_error "$1 needs a value"
       case "$1" in
         --runs) runs=$2 ;;
         --save) save=$2 ;;
         --label) label=$2 ;;
         --driver) driver=$2 ;;
+        # Whole, since the program may start in another folder (Wine's).
+        --frame-log) frame_log=$(realpath -m -- "$2") ;;
       esac
       shift 2 ;;
     -b | -B | -q | --validate | --vsync) switches+=("$1"); shift ;;
@@ -109,6 +117,8 @@ if [ -n "$save" ] && ! { [ ! -d "$save" ] && : >>"$save"; } 2>/dev/null; then
   usage_error "cannot write to '$save'"
 fi
 [ -n "$save" ] && [ -z "$runs" ] && runs=1
+frame_log_switch=()
+[ -z "$frame_log" ] || frame_log_switch=(--frame-log "$frame_log")
 
 # driver_missing NAME: why Mesa cannot run NAME here; nothing if it can.
 driver_missing() {
@@ -173,11 +183,11 @@ quarble_trap_exit
 
 if [ -z "$offscreen" ] && [ -n "${DISPLAY:-}" ] && [ -z "$runs" ]; then
   if [ -n "$native" ]; then
-    quarble_run_child "$exe" "$@"
+    quarble_run_child "$exe" "$@" ${frame_log_switch[@]+"${frame_log_switch[@]}"}
   else
     quarble_start_wine
     quarble_heap_warning
-    quarble_run_child "$QUARBLE_WINE" "$exe" "$@"
+    quarble_run_child "$QUARBLE_WINE" "$exe" "$@" ${frame_log_switch[@]+"${frame_log_switch[@]}"}
   fi
   exit
 fi
@@ -229,7 +239,8 @@ if [ -z "$runs" ]; then
   [ -z "$quiet" ] || quarble_wait_quiet
   warn_if_busy "$(quarble_load_now)"
   rc=0
-  quarble_run_child "$headless" "$exe" "$@" >"$work/run.txt" || rc=$?
+  quarble_run_child "$headless" "$exe" "$@" ${frame_log_switch[@]+"${frame_log_switch[@]}"} \
+    >"$work/run.txt" || rc=$?
   show_run "$work/run.txt"
   if why=$(wrong_driver "$work/run.txt"); then echo "failed: $why"; exit 1; fi
   exit "$rc"
@@ -249,8 +260,9 @@ for i in $(seq 1 "$runs"); do
   display_before=$(display_cpu)
   rc=0
   : >"$work/result.txt"
+  [ -z "$frame_log" ] || frame_log_switch=(--frame-log "${frame_log%.csv}-run$i")
   QUARBLE_RESULT_LINES="$work/result.txt" quarble_run_child "$headless" "$exe" "$@" \
-    >"$work/run.txt" || rc=$?
+    ${frame_log_switch[@]+"${frame_log_switch[@]}"} >"$work/run.txt" || rc=$?
   end=$(date -u +%Y-%m-%dT%H:%M:%SZ)
   load_after=$(quarble_load_now)
   display_time=$(awk -v a="$display_before" -v b="$(display_cpu)" \

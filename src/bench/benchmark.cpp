@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bench/frame_log.h"
 #include "bench/frame_record.h"
 #include "bench/rates.h"
 #include "geometry/vertex_array_range.h"
@@ -173,6 +174,7 @@ static void FinishRun(const BenchPhase& last)
     ShellSetCaption(demo.resultLines[last.resultLine]);
     WriteResultToStdout(0, last.resultLine);
     WriteFrameDistribution(&PhaseOfRun(last.kind, 0), PhaseCountOf(last.kind));
+    WriteFrameLogs(&PhaseOfRun(last.kind, 0), PhaseCountOf(last.kind));
     demo.benchRunning = 0;
 }
 

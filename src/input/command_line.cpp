@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bench/frame_log.h"
 #include "state/demo_state.h"
 
 // Copies the token at text into buffer; a token too long for it is marked
@@ -23,7 +24,8 @@ static const char* ReadToken(const char* text, char* buffer)
 static int IsSwitch(const char* token)
 {
     return strcmp(token, "-b") == 0 || strcmp(token, "-B") == 0 || strcmp(token, "-q") == 0 ||
-           strcmp(token, "--validate") == 0 || strcmp(token, "--vsync") == 0;
+           strcmp(token, "--validate") == 0 || strcmp(token, "--vsync") == 0 ||
+           strcmp(token, kFrameLogSwitch) == 0;
 }
 
 static void ApplySwitch(const char* token)
@@ -54,6 +56,43 @@ static const char* NextToken(const char** p, char* token)
     return start;
 }
 
+void TakeFrameLogName(const char* name)
+{
+    if (name && SetFrameLogName(name))
+        return;
+    char shown[kFrameLogWhyLength - 200];
+    EscapeWords(name ? name : "", shown, (int)sizeof shown);
+    demo.frameLogFailed = 1;
+    snprintf(demo.frameLogWhy, sizeof demo.frameLogWhy,
+             "%s takes a file name without control characters, up to %d bytes, not '%s'",
+             kFrameLogSwitch, kFrameLogNameLength - kFrameLogSuffixRoom - 1, shown);
+}
+
+// The word after the frame log's switch, which on Windows may hold spaces
+// inside double quotes; moves *p past it.
+static void TakeFrameLogWord(const char** p)
+{
+    while (**p == ' ')
+        ++*p;
+    const char* start = *p;
+    char stop = ' ';
+    if (*start == '"') {
+        stop = '"';
+        ++start;
+    }
+    const char* end = start;
+    while (*end != '\0' && *end != stop)
+        ++end;
+    char name[kFrameLogNameLength];
+    size_t length = (size_t)(end - start);
+    if (length >= sizeof name)
+        length = sizeof name - 1;  // still too long for SetFrameLogName: refused there
+    memcpy(name, start, length);
+    name[length] = '\0';
+    TakeFrameLogName(end == start ? nullptr : name);
+    *p = *end == '"' ? end + 1 : end;
+}
+
 void ParseCommandLine(const char* text)
 {
     if (!text || *text == '\0')
@@ -62,7 +101,10 @@ void ParseCommandLine(const char* text)
     const char* p = text;
     for (;;) {
         NextToken(&p, token);
-        ApplySwitch(token);
+        if (strcmp(token, kFrameLogSwitch) == 0)
+            TakeFrameLogWord(&p);
+        else
+            ApplySwitch(token);
         if (*p == '\0')
             return;
     }

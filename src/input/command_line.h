@@ -4,9 +4,17 @@
 
 const int kTokenBufferSize = 200;
 
-// Reads "-b", "-B", "-q" and "--validate" from space-separated tokens;
-// ignores anything else.
+// The switch whose next word names the frame logs' files.
+const char kFrameLogSwitch[] = "--frame-log";
+
+// Reads "-b", "-B", "-q", "--validate", "--vsync" and "--frame-log NAME"
+// (NAME in double quotes where it holds spaces) from space-separated
+// tokens; ignores anything else.
 void ParseCommandLine(const char* text);
+
+// The frame log's name as the word after its switch (null: there was none);
+// one that cannot be taken leaves demo.frameLogFailed set, saying why.
+void TakeFrameLogName(const char* name);
 
 // Appends to list (size bytes, NUL-terminated, cut short when full) each
 // token of text that ParseCommandLine ignores, after a space when list

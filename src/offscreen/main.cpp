@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "bench/frame_advance.h"
+#include "bench/frame_log.h"
 #include "input/keyboard.h"
 #include "offscreen/egl_binding.h"
 #include "offscreen/framebuffer.h"
@@ -117,8 +118,10 @@ static int PrintInformation(int what)
 // pictures were not all recorded, has failed, however well the rest went.
 static int WithOutputChecked(int status)
 {
-    char why[kFaultLineLength + kPathLength];
+    char why[kFrameLogWhyLength];
     if (ShellOutputFailed(why, (int)sizeof why))
+        status = Fail(why, status != 0 ? status : kExitFault);
+    if (FrameLogFailed(why, (int)sizeof why))
         status = Fail(why, status != 0 ? status : kExitFault);
     if (demo.shell.unrecorded > 0) {
         snprintf(why, sizeof why, "%d of the expected pictures could not be written into %s",
@@ -136,7 +139,7 @@ int main(int argc, char** argv)
     signal(SIGPIPE, SIG_IGN);
     // A file size limit makes a write fail, which is said, rather than end the program.
     signal(SIGXFSZ, SIG_IGN);
-    char message[kFaultLineLength + kPathLength];
+    char message[kFrameLogWhyLength];
     int parsed = ParseOffscreenOptions(argc, argv, message, (int)sizeof message);
     if (parsed == kOptionsHelp || parsed == kOptionsVersion)
         return PrintInformation(parsed);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bench/frame_log.h"
 #include "input/command_line.h"
 #include "state/demo_state.h"
 #include "state/window_facts.h"
@@ -39,6 +40,10 @@ const char kOffscreenUsage[] =
     "  --record-checks DIR\n"
     "                 with --validate: write each scene's picture to DIR as\n"
     "                 the new expectation (res/check in the sources)\n"
+    "  --frame-log NAME\n"
+    "                 with -b or -B: write every timed frame of each phase\n"
+    "                 to NAME-N-PHASE.csv in MangoHud's CSV layout and\n"
+    "                 NAME-N-PHASE-presentmon.csv in PresentMon's\n"
     "  --device N     EGL device N (EGL_EXT_platform_device) instead of the\n"
     "                 surfaceless platform\n"
     "  --frame-end finish | copy\n"
@@ -137,6 +142,10 @@ static int ReadValueOption(int argc, char** argv, int* i, char* message, int siz
         if (strlen(value) >= sizeof shell.recordDir - 64 || value[0] == '\0')
             return Error(message, size, "--record-checks takes a folder, not", value);
         snprintf(shell.recordDir, sizeof shell.recordDir, "%s", value);
+    } else if (strcmp(option, kFrameLogSwitch) == 0) {
+        TakeFrameLogName(value);
+        if (demo.frameLogFailed)
+            return Error(message, size, "--frame-log takes a file name, not", value);
     } else if (strcmp(option, "--png") == 0) {
         if (strlen(value) >= sizeof shell.picturePath || value[0] == '\0')
             return Error(message, size, "--png takes a file name, not", value);
@@ -149,7 +158,7 @@ static int TakesValue(const char* word)
 {
     static const char* const kValueOptions[] = {"--size", "--frames", "--device", "--time-limit",
                                                 "--keys", "--png", "--frame-end",
-                                                "--record-checks"};
+                                                "--record-checks", kFrameLogSwitch};
     for (const char* option : kValueOptions)
         if (strcmp(word, option) == 0)
             return 1;
@@ -183,6 +192,12 @@ int ParseOffscreenOptions(int argc, char** argv, char* message, int size)
         return kOptionsError;
     }
     if (demo.shell.recordDir[0] != '\0' && RecordFolderRefused(demo.shell.recordDir, message, size))
+        return kOptionsError;
+    if (demo.frameLogName[0] != '\0' && demo.benchState == kBenchIdle) {
+        snprintf(message, (size_t)size, "--frame-log goes with -b or -B");
+        return kOptionsError;
+    }
+    if (FrameLogRefused(demo.benchKind, message, size))
         return kOptionsError;
     if (!demo.shell.sizeGiven) {
         demo.shell.width = demo.smallWindow ? kSmallClientEdge : kDefaultClientWidth;

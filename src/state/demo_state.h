@@ -39,6 +39,10 @@ const int kPictureOk = 1;
 const int kPictureDiffers = 2;
 const int kCheckNamesLength = 512;
 
+// The name the frame logs' files begin with, and what a failed one says.
+const int kFrameLogNameLength = 1024;
+const int kFrameLogWhyLength = 1400;
+
 // A colour in one int: red in bits 0-7, green 8-15, blue 16-23.
 typedef unsigned int PackedRgb;
 
@@ -145,6 +149,9 @@ struct DemoState {
     int checkScenes = 0;             // scenes the picture check drew
     int checkDiffering = 0;          // of those, scenes that did not match
     char checkDifferingNames[kCheckNamesLength] = {};  // their names, comma-separated
+    char frameLogName[kFrameLogNameLength] = {};  // --frame-log: its files' names begin so; "" none
+    int frameLogFailed = 0;          // 1: a frame log could not be written
+    char frameLogWhy[kFrameLogWhyLength] = {};    // which file, and the system's reason
 
     // Window, rendering context and display lists
     ShellState shell;                // the window system's window and context

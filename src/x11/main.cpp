@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bench/frame_log.h"
 #include "input/command_line.h"
 #include "state/demo_state.h"
 #include "state/build_info.h"
@@ -16,7 +17,7 @@
 #include "x11/x11_window.h"
 
 static const char kUsage[] =
-    "usage: quarble [-b] [-B] [-q] [--validate] [--vsync]\n"
+    "usage: quarble [-b] [-B] [-q] [--validate] [--vsync] [--frame-log NAME]\n"
     "       quarble --help | --version\n"
     "\n"
     "An OpenGL 1.1 triangle throughput demonstration and benchmark.\n"
@@ -32,6 +33,10 @@ static const char kUsage[] =
     "             refresh (without it the program asks for interval 0, so that\n"
     "             the display does not cap the figures; the run header says\n"
     "             which interval is in force)\n"
+    "  --frame-log NAME\n"
+    "             after a benchmark, write each phase's frame times as\n"
+    "             NAME-N-PHASE.csv (MangoHud's layout) and\n"
+    "             NAME-N-PHASE-presentmon.csv (PresentMon's)\n"
     "  --help     print this and exit\n"
     "  --version  print the version and exit\n"
     "\n"
@@ -65,11 +70,15 @@ static int PrintInformation(const char* option)
     return 1;
 }
 
-// A run whose lines for standard output were lost has failed, however well
-// the rest went.
+// A run whose lines for standard output, or whose frame logs, were lost has
+// failed, however well the rest went.
 static int WithOutputChecked(int status)
 {
-    char why[256];
+    char why[kFrameLogWhyLength];
+    if (FrameLogFailed(why, (int)sizeof why)) {
+        fprintf(stderr, "quarble: %s\n", why);
+        status = status != 0 ? status : 1;
+    }
     if (!ShellOutputFailed(why, (int)sizeof why))
         return status;
     fprintf(stderr, "quarble: %s\n", why);
@@ -81,15 +90,31 @@ static int WithOutputChecked(int status)
 static void ReportIgnoredWords(int argc, char** argv)
 {
     char ignored[512] = "";
-    for (int i = 1; i < argc; ++i)
-        ListIgnoredTokens(argv[i], ignored, (int)sizeof ignored);
+    for (int i = 1; i < argc; ++i) {
+        if (strcmp(argv[i], kFrameLogSwitch) == 0)
+            ++i;  // its name is no switch, whatever it looks like
+        else
+            ListIgnoredTokens(argv[i], ignored, (int)sizeof ignored);
+    }
     if (ignored[0] == '\0')
         return;
     // The words as they came may hold a newline or a terminal's escape.
     char shown[512];
     EscapeWords(ignored, shown, (int)sizeof shown);
-    fprintf(stderr, "quarble: ignored: %s (switches: -b, -B, -q, --validate, --vsync; see --help)\n",
-            shown);
+    fprintf(stderr, "quarble: ignored: %s (switches: -b, -B, -q, --validate, --vsync, --frame-log;"
+            " see --help)\n", shown);
+}
+
+// The switches, each word as the Windows program reads its command line,
+// except that the frame log's name is the next word whatever it holds.
+static void ReadSwitches(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (strcmp(argv[i], kFrameLogSwitch) == 0)
+            TakeFrameLogName(i + 1 < argc ? argv[++i] : nullptr);
+        else
+            ParseCommandLine(argv[i]);
+    }
 }
 
 int main(int argc, char** argv)
@@ -104,8 +129,13 @@ int main(int argc, char** argv)
     if (information)
         return PrintInformation(information);
     ReportIgnoredWords(argc, argv);
-    for (int i = 1; i < argc; ++i)
-        ParseCommandLine(argv[i]);
+    ReadSwitches(argc, argv);
+    char refused[kFrameLogWhyLength];
+    if (FrameLogRefused(demo.benchKind ? demo.benchKind : kBenchLong, refused,
+                        (int)sizeof refused)) {
+        fprintf(stderr, "quarble: %s\n", refused);
+        return 2;
+    }
     if (!CreateMainWindow(1))
         return 1;
     if (demo.validate) {

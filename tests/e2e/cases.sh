@@ -193,6 +193,26 @@ case_record_contract() {
     q_fail "the record: $(cat "$Q_OUT")"
 }
 
+# The frame logs of a short run, read back as their viewers read them and
+# held against the frame record on standard output; and a folder they cannot
+# go into, refused with one line before any window opens.
+case_frame_log() {
+  q_start -q -b --frame-log "$Q_TMP/run log"
+  q_type 1
+  q_poll 300 q_caption_matches "^$NUMBER Quarble Marks \\(M Tri/Sec\\)\$" ||
+    q_fail "caption '$(q_caption)'"
+  quit_with_escape
+  /usr/bin/python3 "$(dirname "$0")/../scripts/frame_log_reader.py" check "$Q_OUT" \
+    "Quarble Marks (M Tri/Sec)" || q_fail "the logs: $(tr -d '\r' <"$Q_OUT" | grep '^# frame log')"
+  local rc=0 why
+  (q_launch -q -b --frame-log /nonexistent/log) </dev/null >"$Q_TMP/stdout2" 2>"$Q_TMP/stderr" || rc=$?
+  [ "$rc" = 2 ] || q_fail "an unwritable frame log: exit code $rc"
+  why=$(tr -d '\r' <"$Q_TMP/stderr" | grep -v '^[0-9a-f]*:\(fixme\|err\|warn\):' || true)
+  [[ "$why" == "quarble: cannot write the frame log /nonexistent/log-1-quarble-marks-m-tri-sec.csv: "* ]] ||
+    q_fail "stderr: $why"
+  [ "$(printf '%s\n' "$why" | wc -l)" = 1 ] || q_fail "stderr: $why"
+}
+
 # Space abandons a run: the caption keeps "Counting ...", and the status
 # lines (which a running benchmark suppresses) answer '?' again.
 ask_status_lines() {
@@ -348,7 +368,7 @@ case_informational_switches() {
     [ ! -s "$Q_TMP/err" ] || q_fail "'$args': stderr: $(cat "$Q_TMP/err")"
     case "$expect" in
       help)
-        { sed -n 1p "$Q_TMP/out" | grep -qx 'usage: quarble \[-b\] \[-B\] \[-q\] \[--validate\] \[--vsync\]' &&
+        { sed -n 1p "$Q_TMP/out" | grep -qx 'usage: quarble \[-b\] \[-B\] \[-q\] \[--validate\] \[--vsync\] \[--frame-log NAME\]' &&
           grep -q -- '^  --version ' "$Q_TMP/out" && grep -q -- '^  -B ' "$Q_TMP/out"; } ||
           q_fail "'$args': $(cat "$Q_TMP/out")" ;;
       version)
@@ -378,7 +398,7 @@ case_ignored_words() {
   clientW=$(q_poke place | cut -d' ' -f5)
   [ "$clientW" = 256 ] || q_fail "client width $clientW: -q was not taken"
   [ "$(grep -c . "$Q_TMP/stderr")" -eq 1 ] || q_fail "stderr: $(cat "$Q_TMP/stderr")"
-  grep -qxF 'quarble: ignored: hello -x -bq a\x0Ab\x1B[2J (switches: -b, -B, -q, --validate, --vsync; see --help)' "$Q_TMP/stderr" ||
+  grep -qxF 'quarble: ignored: hello -x -bq a\x0Ab\x1B[2J (switches: -b, -B, -q, --validate, --vsync, --frame-log; see --help)' "$Q_TMP/stderr" ||
     q_fail "stderr: $(cat "$Q_TMP/stderr")"
   quit_with_escape
 }

@@ -23,6 +23,8 @@ struct Expected {
     int smallWindow = 0;
     int validate = 0;
     int keepSwapInterval = 0;
+    std::string frameLogName;
+    int frameLogFailed = 0;
 };
 
 void Fail(const char* what, const std::string& text)
@@ -47,16 +49,59 @@ std::vector<std::string> SplitAt(const std::string& text, char separator)
 int IsSwitch(const std::string& token)
 {
     return token == "-b" || token == "-B" || token == "-q" || token == "--validate" ||
-           token == "--vsync";
+           token == "--vsync" || token == "--frame-log";
+}
+
+// A frame log's name is taken when it is not empty, leaves room for each
+// phase's part (it must be shorter than 928 bytes) and holds no control
+// byte; its ".csv" is dropped. Anything else is a refused name.
+void ExpectFrameLogName(const std::string& value, int given, Expected* e)
+{
+    bool control = false;
+    for (unsigned char c : value)
+        control = control || c < 0x20 || c == 0x7f;
+    if (!given || value.empty() || value.size() >= 928 || control) {
+        e->frameLogFailed = 1;
+        return;
+    }
+    e->frameLogName = value;
+    if (value.size() > 4 && value.compare(value.size() - 4, 4, ".csv") == 0)
+        e->frameLogName.resize(value.size() - 4);
+}
+
+// The word after "--frame-log": up to the next space, or inside double
+// quotes up to the closing one (or the end); returns where reading goes on.
+size_t ExpectFrameLogWord(const std::string& word, size_t at, Expected* e)
+{
+    while (at < word.size() && word[at] == ' ')
+        ++at;
+    char stop = ' ';
+    if (at < word.size() && word[at] == '"') {
+        stop = '"';
+        ++at;
+    }
+    size_t end = word.find(stop, at);
+    if (end == std::string::npos)
+        end = word.size();
+    ExpectFrameLogName(word.substr(at, end - at), end > at, e);
+    return end < word.size() && word[end] == '"' ? end + 1 : end;
 }
 
 // Tokens are what lies between spaces; one too long for any switch is none.
 void Expect(const std::string& word, Expected* e)
 {
-    for (const std::string& token : SplitAt(word, ' ')) {
+    size_t at = 0;
+    while (at < word.size()) {
+        size_t end = word.find(' ', at);
+        if (end == std::string::npos)
+            end = word.size();
+        std::string token = word.substr(at, end - at);
+        at = end + 1;
         if (token.size() >= (size_t)kTokenBufferSize)
             continue;
-        if (token == "-b") {
+        if (token == "--frame-log") {
+            at = ExpectFrameLogWord(word, end, e);
+        } else if (token == "-b") {
             e->benchState = 1;
             e->benchKind = 1;
         } else if (token == "-B") {
@@ -89,6 +134,8 @@ void Check(const Expected& e, const std::string& text)
         demo.smallWindow != e.smallWindow || demo.validate != e.validate ||
         demo.keepSwapInterval != e.keepSwapInterval)
         Fail("the switches read differ from the words", text);
+    if (e.frameLogName != demo.frameLogName || e.frameLogFailed != demo.frameLogFailed)
+        Fail("the frame log's name read differs from the words", text);
 }
 
 }  // namespace

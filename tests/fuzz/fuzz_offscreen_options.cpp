@@ -15,8 +15,8 @@
 namespace {
 
 const int kMostWords = 40;
-// What the program gives it: room for a fault line and a path.
-const int kMessageSize = kFaultLineLength + kPathLength;
+// What the program gives it: room for a frame log's fault, the longest line.
+const int kMessageSize = kFrameLogWhyLength;
 
 void Fail(const char* what)
 {
@@ -43,6 +43,12 @@ void CheckRun()
         Fail("a run with a text not ended in its field");
     if (shell.recordDir[0] != '\0' && !demo.validate)
         Fail("--record-checks taken without --validate");
+    if (!Terminated(demo.frameLogName, sizeof demo.frameLogName) ||
+        (demo.frameLogName[0] != '\0' && demo.benchState == 0))
+        Fail("a frame log taken without a benchmark, or not ended in its field");
+    for (const char* c = demo.frameLogName; *c != '\0'; ++c)
+        if ((unsigned char)*c < 0x20)
+            Fail("a frame log's name that would break its output line");
 }
 
 }  // namespace

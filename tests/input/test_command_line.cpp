@@ -66,6 +66,64 @@ INSTANTIATE_TEST_SUITE_P(Switches, CommandLineTest, ::testing::ValuesIn(kCases),
                              return name;
                          });
 
+// The frame log's name is the word after its switch, on Windows' one
+// command line in double quotes where it holds spaces; the name's ".csv" is
+// dropped, since each phase's file adds its own.
+struct FrameLogCase {
+    const char* text;
+    const char* name;  // "" for none
+    int failed;
+    int benchState;
+};
+
+const FrameLogCase kFrameLogCases[] = {
+    {"--frame-log run", "run", 0, kBenchIdle},
+    {"-b --frame-log run.csv -q", "run", 0, kBenchStart},
+    {"--frame-log \"C:\\My Logs\\run.csv\" -b", "C:\\My Logs\\run", 0, kBenchStart},
+    {"--frame-log   spaced", "spaced", 0, kBenchIdle},
+    {"--frame-log -b", "-b", 0, kBenchIdle},  // the word after it, whatever it is
+    {"--frame-log", "", 1, kBenchIdle},
+    {"--frame-log \"\"", "", 1, kBenchIdle},
+    {"--frame-log \"unclosed name -b", "unclosed name -b", 0, kBenchIdle},
+    {"--frame-log=run", "", 0, kBenchIdle},
+    {"--frame-log a --frame-log b", "b", 0, kBenchIdle},
+};
+
+class FrameLogSwitchTest : public ::testing::TestWithParam<FrameLogCase> {
+protected:
+    void SetUp() override { ResetDemoState(); }
+};
+
+TEST_P(FrameLogSwitchTest, TakesTheNextWordAsTheName)
+{
+    const FrameLogCase& c = GetParam();
+    ParseCommandLine(c.text);
+    EXPECT_STREQ(c.name, demo.frameLogName) << c.text;
+    EXPECT_EQ(c.failed, demo.frameLogFailed) << demo.frameLogWhy;
+    EXPECT_EQ(c.benchState, demo.benchState) << c.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, FrameLogSwitchTest, ::testing::ValuesIn(kFrameLogCases));
+
+// A name the output could not say on one line, or with no room left for
+// what each phase's file adds, is refused, and says so escaped.
+TEST(FrameLogSwitch, RefusesNamesItCouldNotSayOrExtend)
+{
+    ResetDemoState();
+    TakeFrameLogName("a\nb");
+    EXPECT_EQ(1, demo.frameLogFailed);
+    EXPECT_STREQ("", demo.frameLogName);
+    EXPECT_NE(nullptr, strstr(demo.frameLogWhy, "not 'a\\x0Ab'")) << demo.frameLogWhy;
+
+    ResetDemoState();
+    std::string longest(kFrameLogNameLength - 97, 'n');
+    TakeFrameLogName(longest.c_str());
+    EXPECT_EQ(0, demo.frameLogFailed);
+    TakeFrameLogName((longest + "n").c_str());
+    EXPECT_EQ(1, demo.frameLogFailed);
+    EXPECT_EQ(longest, demo.frameLogName);
+}
+
 // Tokens around the 200-byte buffer's limit; an overrun of the stack buffer
 // would take the process down or corrupt the switches that follow.
 TEST(CommandLineLongToken, OverLongTokenMatchesNothingAndOverrunsNothing)

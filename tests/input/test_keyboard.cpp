@@ -26,6 +26,7 @@ namespace {
     X(rateVertexArray) X(rateSphereMap) X(benchState) X(benchKind) X(benchPhaseTick)         \
     X(benchStartFrame) X(statusUntil) X(benchRunning) X(phaseRecords) X(resultLines)          \
     X(statusLines) X(pictureCheck) X(checkScenes) X(checkDiffering) X(checkDifferingNames)    \
+    X(frameLogName) X(frameLogFailed) X(frameLogWhy)                                         \
     X(shell) X(clientWidth) X(clientHeight)                                                  \
     X(listTextured) X(listPlain) X(listWire) X(currentList) X(fontListsPending)              \
     X(frameIntoObject) X(swapInterval)                                                       \

@@ -436,6 +436,15 @@ const FaultCase kFaultCases[] = {
     {"size_without_value", "-b --size", "", 2, "a value must follow '--size'"},
     {"unknown_word", "-b --bogus", "", 2, "unknown option '--bogus'"},
     {"unknown_frame_end", "-b --frame-end swap", "", 2, "--frame-end takes finish or copy, not 'swap'"},
+    // The frame logs' folder is asked before anything is drawn, and their
+    // name must stay one line where the output names the files.
+    {"frame_log_into_nowhere", "-b --frame-log /nonexistent/dir/log", "", 2,
+     "cannot write the frame log /nonexistent/dir/log-1-quarble-marks-m-tri-sec.csv:"
+     " No such file or directory"},
+    {"frame_log_name_with_a_newline", "-b --frame-log \"$(printf 'a\\nb')\"", "", 2,
+     "--frame-log takes a file name, not 'a\\x0Ab'"},
+    {"frame_log_without_a_benchmark", "--frames 1 --frame-log log", "", 2,
+     "--frame-log goes with -b or -B"},
 };
 
 class OffscreenFaultTest : public ::testing::TestWithParam<FaultCase> {};
@@ -505,6 +514,56 @@ TEST(OffscreenWrites, APictureIsNeverWrittenOverWhatIsNotAFile)
               run.err);
     struct stat there;
     ASSERT_EQ(0, stat(pipe.c_str(), &there));
+    EXPECT_TRUE(S_ISFIFO(there.st_mode));
+}
+
+// The names in a folder, one to a line, in order.
+static std::string FolderNames(const std::string& folder)
+{
+    std::string command = "ls -A '" + folder + "'";
+    FILE* listing = popen(command.c_str(), "r");
+    if (!listing)
+        return "(ls failed)";
+    std::string names;
+    char name[512];
+    while (fgets(name, sizeof name, listing))
+        names += name;
+    pclose(listing);
+    return names;
+}
+
+// The frame logs go the pictures' way: a log that cannot be written whole
+// leaves the file that was there as it was and nothing beside it, the status
+// says so, and what is not a regular file is refused before the run.
+TEST(OffscreenWrites, AFrameLogIsWrittenWholeOrNotAtAll)
+{
+    Scratch scratch;
+    std::string log = scratch.Path("log");
+    std::string first = log + "-1-quarble-marks-m-tri-sec.csv";
+    FILE* old = fopen(first.c_str(), "wb");
+    ASSERT_TRUE(old != nullptr);
+    fputs("the log that was there", old);
+    fclose(old);
+    // 16 KiB: the output fits, a log of 500 frames (some 27 KiB) does not.
+    ProgramRun run = RunProgram(scratch, "-b -q --frame-log '" + log + "'",
+                                "prlimit --fsize=16384");
+    EXPECT_EQ(1, run.status) << run.err;
+    EXPECT_EQ("quarble-offscreen: cannot write the frame log " + first + ": File too large\n",
+              run.err);
+    EXPECT_EQ("the log that was there", ReadFile(first));
+    EXPECT_EQ("err.txt\nlog-1-quarble-marks-m-tri-sec.csv\nout.txt\n",
+              FolderNames(scratch.Path("")));
+
+    ASSERT_EQ(0, unlink(first.c_str()));
+    ASSERT_EQ(0, mkfifo(first.c_str(), 0600));
+    run = RunProgram(scratch, "-b -q --frame-log '" + log + "'");
+    EXPECT_EQ(2, run.status) << run.err;
+    EXPECT_EQ("quarble-offscreen: cannot write the frame log " + first +
+                  ": it is not a regular file (see --help)\n",
+              run.err);
+    EXPECT_EQ("", run.out);
+    struct stat there;
+    ASSERT_EQ(0, stat(first.c_str(), &there));
     EXPECT_TRUE(S_ISFIFO(there.st_mode));
 }
 

@@ -262,8 +262,9 @@ case_fast_runs() {
 # and no program left running.
 case_offscreen_run() {
   local rc=0
-  QUARBLE_SHOTS="$tmp/shots" headless --offscreen --runs 2 --save "$tmp/r.jsonl" --no-validate -b -- --keys --------- \
-    >"$tmp/out" 2>"$tmp/err" || rc=$?
+  mkdir "$tmp/logs"
+  QUARBLE_SHOTS="$tmp/shots" headless --offscreen --runs 2 --save "$tmp/r.jsonl" --no-validate -b \
+    --frame-log "$tmp/logs/short.csv" -- --keys --------- >"$tmp/out" 2>"$tmp/err" || rc=$?
   cat "$tmp/out"
   [ "$rc" -eq 0 ] || fail "exit $rc: $(cat "$tmp/err")"
   [ "$(grep -c '^    [0-9.e+]* Quarble Marks (M Tri/Sec)$' "$tmp/out")" -eq 2 ] || fail "not two results"
@@ -279,6 +280,18 @@ for run in runs:
     assert run["spheres"] == 12 and run["heap"] == "pinned" and run["wine"] == "none", run
     assert run["cpu_time"] > 0 and run["switches"] == "-b --keys ---------", run
     assert run["picture"] == "not checked", run
+PY
+  # Each run's frame logs under a name of its own, read as their viewers read them.
+  /usr/bin/python3 - "$root/tests/scripts" "$tmp/logs" <<'PY' || fail "frame logs: $(ls "$tmp/logs")"
+import os, sys
+sys.path.insert(0, sys.argv[1])
+import frame_log_reader as reader
+names = sorted(os.listdir(sys.argv[2]))
+assert names == [f"short-run{i}-1-quarble-marks-m-tri-sec{kind}.csv"
+                 for i in (1, 2) for kind in ("-presentmon", "")], names
+for name in names:
+    read = reader.read_presentmon if "presentmon" in name else reader.read_mangohud
+    assert len(read(os.path.join(sys.argv[2], name))) == 500, name
 PY
   [ -z "$(pgrep -f "$QUARBLE_BUILD/linux/quarble-offscreen" 2>/dev/null)" ] || fail "a program is still running"
 }

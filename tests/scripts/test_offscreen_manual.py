@@ -114,7 +114,7 @@ class HelpAndPage(unittest.TestCase):
         self.assertEqual(sorted(usage for usage, _ in helped.values()),
                          sorted(["-b", "-B", "-q", "--frames N", "--size WxH", "--keys TEXT",
                                  "--png FILE", "--validate", "--record-checks DIR", "--device N",
-                                 "--frame-end finish | copy", "--time-limit S", "--help",
+                                 "--frame-end finish | copy", "--frame-log NAME", "--time-limit S", "--help",
                                  "--version"]))
         self.assertEqual(mismatches(run.stdout, page), [])
 
