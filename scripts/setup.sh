@@ -6,6 +6,7 @@
 #   windows  build the Windows programs and run them under Wine (run.sh)
 #   tests    build and run the tests, natively and under Wine
 #   deb      make and check the Debian package (package.sh, the tests)
+#   trace    record and replay the workload's traces (trace.sh)
 #   vm       test the 32-bit program in an emulated i686 machine
 #   all      every set
 # Without apt and dpkg it names the Debian packages a set needs and stops
@@ -42,6 +43,11 @@ runs_32bit=$(quarble_kernel_runs_32bit)
 # MangoHud, the frame-time logger the frame record is held against.
 tests=(googletest clang libclang-rt-dev python3-matplotlib python3-pefile python3-pyelftools
        shellcheck pyflakes3 mangohud)
+# The workload's traces (scripts/trace.sh, and the test that records one and
+# replays it to its checksum): apitrace records and replays them, Pillow
+# reads the replayed pictures as Mesa's trace replayer does, and PyYAML
+# reads the expectations file back.
+trace=(apitrace python3-pil python3-yaml)
 # The package's dependencies from its binary, its check, and its manual page.
 deb=(dpkg-dev lintian man-db)
 # Where the kernel runs no 32-bit code, the 32-bit program is tested in an
@@ -56,14 +62,15 @@ for set in "$@"; do
   case "$set" in
     native) packages+=("${display[@]}" "${native[@]}") ;;
     windows) packages+=("${display[@]}" "${windows[@]}"); wants_windows=1 ;;
-    tests) packages+=("${display[@]}" "${tests[@]}") ;;
+    tests) packages+=("${display[@]}" "${tests[@]}" "${trace[@]}") ;;
     deb) packages+=("${deb[@]}") ;;
+    trace) packages+=("${trace[@]}") ;;
     vm) packages+=("${vm[@]}") ;;
-    all) packages+=("${display[@]}" "${native[@]}" "${windows[@]}" "${tests[@]}" "${deb[@]}"
-                    "${vm[@]}")
+    all) packages+=("${display[@]}" "${native[@]}" "${windows[@]}" "${tests[@]}" "${trace[@]}"
+                    "${deb[@]}" "${vm[@]}")
          wants_windows=1 ;;
     *)
-      echo "setup.sh: unknown set '$set' (native, windows, tests, deb, vm, all)" >&2
+      echo "setup.sh: unknown set '$set' (native, windows, tests, deb, trace, vm, all)" >&2
       exit 2 ;;
   esac
 done

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "geometry/vertex_array_range.h"
 #include "render/framebuffer_object.h"
 #include "state/demo_state.h"
 #include "state/shell.h"
@@ -29,6 +30,15 @@ static void PutOriginAtTop()
         return;
     clipControl(GL_UPPER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
     demo.shell.topOrigin = glGetError() == GL_NO_ERROR;
+}
+
+// A GL names GL_GREMEDY_frame_terminator only under a tracer or debugger
+// that adds it; without the name the entry point may be a loader's stub.
+static void FindFrameTerminator()
+{
+    demo.shell.frameTerminator = nullptr;
+    if (HasGlExtension("GL_GREMEDY_frame_terminator"))
+        demo.shell.frameTerminator = (void (*)())ShellGetProcAddress("glFrameTerminatorGREMEDY");
 }
 
 static int SizeFits(char* message, int size)
@@ -58,6 +68,7 @@ int CreateFramebuffer(char* message, int size)
     if (!CreateFramebufferObject(shell.width, shell.height, shell.framebuffer, message, size))
         return 0;
     PutOriginAtTop();
+    FindFrameTerminator();
     demo.frameIntoObject = 1;
     if (shell.frameEnd == kFrameEndCopy) {
         shell.frameCopy = (unsigned char*)malloc((size_t)shell.width * (size_t)shell.height * 4);

@@ -31,16 +31,21 @@ void ShellBeginFrame()
 // it; a flush alone would let the next frame's work start while this one is
 // still being drawn, and count frames not yet done. A software GL's swap
 // also copies the frame out of the GL for the window system, which
-// kFrameEndCopy does too, in the order an X server takes pixels.
+// kFrameEndCopy does too, in the order an X server takes pixels. With no
+// swap, a tracer sees no frames: where one offers a frame terminator
+// (apitrace does), the frame's end is marked with it, so that a replay can
+// picture each frame and a driver's CI the last one.
 void ShellEndFrame(int)
 {
     if (demo.shell.frameEnd == kFrameEndCopy && demo.shell.frameCopy) {
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
         glReadPixels(0, 0, demo.clientWidth, demo.clientHeight, GL_BGRA, GL_UNSIGNED_BYTE,
                      demo.shell.frameCopy);
-        return;
+    } else {
+        glFinish();
     }
-    glFinish();
+    if (demo.shell.frameTerminator)
+        demo.shell.frameTerminator();
 }
 
 ShellProc ShellGetProcAddress(const char* name)

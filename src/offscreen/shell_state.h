@@ -35,6 +35,7 @@ struct ShellState {
     unsigned framebuffer[3] = {};    // the framebuffer object frames are drawn into,
                                      //   its RGBA8 and its depth renderbuffer
     unsigned char* frameCopy = nullptr;  // width x height BGRA pixels, kFrameEndCopy only
+    void (*frameTerminator)() = nullptr;  // glFrameTerminatorGREMEDY, where a tracer offers it
     int topOrigin = 0;               // 1: drawn with the window's origin at the top
     int fontLoaded = 0;              // 1: the overlay's font lists exist
     int closing = 0;                 // 1: asked to end (Esc among the keys)
