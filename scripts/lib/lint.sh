@@ -6,7 +6,7 @@
 # line, relative to the top folder.
 quarble_shell_files() {
   local f
-  (cd "$QUARBLE_ROOT" && find scripts tests .ci cmake -type f | sort) | while read -r f; do
+  (cd "$QUARBLE_ROOT" && find scripts tests .ci cmake packaging -type f | sort) | while read -r f; do
     case "${f##*/}" in
       *.sh) echo "$f" ;;
       *.*) ;;

@@ -164,7 +164,8 @@ def settings_read(paths):
 class Settings(unittest.TestCase):
     def test_every_setting_a_script_reads_is_documented(self):
         paths = [p for p in glob.glob(os.path.join(ROOT, "scripts", "**", "*"), recursive=True)
-                 if p.endswith(".sh")] + glob.glob(os.path.join(ROOT, "tests", "e2e", "*.sh"))
+                 if p.endswith(".sh")] + glob.glob(os.path.join(ROOT, "tests", "e2e", "*.sh")) \
+            + glob.glob(os.path.join(ROOT, "packaging", "**", "*.sh"), recursive=True)
         names = settings_read(paths)
         # The ones a user meets first, so that a broken search finds nothing.
         self.assertLessEqual({"QUARBLE_ARCH", "QUARBLE_SHOTS", "QUARBLE_BENCH_LIMIT"}, names)
