@@ -564,5 +564,61 @@ case_resize_and_minimize() {
   quit_with_escape
 }
 
+# The window unmapped and mapped again from outside, on a display with no
+# window manager, after it had the X input focus: under Wine 8.0 it takes
+# no more keys. The focus goes with the unmap, and Wine hands the foreground
+# to its desktop window then; nothing hands it back at the map, and the X
+# focus given again later is not enough (Wine waits for a window manager's
+# WM_TAKE_FOCUS), so the keys go to the desktop. Wine's doing, not the
+# program's: the smallest window with a GetMessage loop (plain_window.cpp)
+# fares the same, whatever it is, and a click into the window gives either
+# its keys back (docs/wine-or-native.md#keys-after-the-window-is-unmapped-and-mapped).
+REMAP_VERDICT=""
+escape_after_remap() {
+  [ "$(xdotool getwindowfocus 2>/dev/null)" = "$Q_WIN" ] ||
+    q_fail "$1: the window does not have the X focus before the unmap"
+  xdotool windowunmap --sync "$Q_WIN" || q_fail "$1: could not unmap the window"
+  sleep 0.3
+  xdotool windowmap --sync "$Q_WIN" || q_fail "$1: could not map the window"
+  sleep 0.5
+  q_key Escape
+  if q_poll 5 q_not_running; then REMAP_VERDICT=takes; else REMAP_VERDICT=loses; fi
+  echo "$1, unmapped and mapped: $REMAP_VERDICT keys"
+  [ "$REMAP_VERDICT" = takes ] && { expect_exit_zero; return 0; }
+  # A user's way back: a click into the window, the pointer put back after.
+  local x y
+  read -r x y <<<"$(xdotool getmouselocation | sed -n 's/^x:\([0-9]*\) y:\([0-9]*\) .*/\1 \2/p')"
+  xdotool mousemove --window "$Q_WIN" 100 150 click 1
+  [ -n "$y" ] && xdotool mousemove "$x" "$y"
+  q_key Escape
+  q_wait_exit
+  [ "$Q_RC" = 0 ] || q_fail "$1: after a click into the window, Esc: exit code $Q_RC, expected 0"
+}
+
+plain_window_found() {
+  Q_WIN=$(xdotool search --onlyvisible --classname '^e2e_plain_window\.exe$' 2>/dev/null | head -n 1)
+  [ -n "$Q_WIN" ]
+}
+
+plain_caption_is() { [ "$(q_caption)" = "$1" ]; }
+
+case_unmapped_and_mapped() {
+  local plain
+  "$QUARBLE_WINE" "$(dirname "$Q_POKE")/e2e_plain_window.exe" </dev/null >/dev/null 2>&1 &
+  Q_PID=$!
+  q_poll 30 plain_window_found || q_fail "the plain window did not appear"
+  q_type x
+  q_poll 5 plain_caption_is "key x" || q_fail "the plain window took no key: '$(q_caption)'"
+  escape_after_remap "the plain window"
+  plain=$REMAP_VERDICT
+  # As reported: the animation stopped ('a'), the program waiting in GetMessage.
+  q_start -q
+  q_type a
+  sleep 0.5
+  escape_after_remap "the program"
+  [ "$REMAP_VERDICT" = "$plain" ] ||
+    q_fail "the plain window $plain keys after the unmap and map, the program $REMAP_VERDICT them"
+}
+
 "case_$case_name"
 echo "passed: $case_name"
