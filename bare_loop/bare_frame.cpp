@@ -29,7 +29,7 @@ static void ColorBytes(PackedRgb rgb, int alpha, GLubyte* bytes, GLfloat* materi
 void PrepareRings()
 {
     LayoutRings();
-    bare.slotCount = demo.sphereCount < kMaxSlots ? demo.sphereCount : kMaxSlots;
+    bare.slotCount = demo.settings.sphereCount < kMaxSlots ? demo.settings.sphereCount : kMaxSlots;
     for (int k = 0; k < kRingCount; ++k) {
         for (int i = 0; i < bare.slotCount; ++i) {
             const float* slot = demo.ringPositions + 3 * i;
@@ -93,19 +93,19 @@ void SetPhaseState()
     glCullFace(GL_BACK);
     glDisable(GL_FOG);
     // Light positions go in under the identity, as eye coordinates.
-    demo.lightKind = 0;
+    demo.settings.lightKind = 0;
     ApplyLightCount();
     glShadeModel(GL_SMOOTH);
-    bare.sphereMap = demo.textureMode == 2;
+    bare.sphereMap = demo.settings.textureMode == 2;
     if (bare.sphereMap) {
         glEnable(GL_TEXTURE_2D);
-        SetupTexture(demo.textureMode);
+        SetupTexture(demo.settings.textureMode);
     } else {
         glDisable(GL_TEXTURE_2D);
     }
     glDisable(GL_ALPHA_TEST);
     const char* base = (const char*)demo.arrayBase;
-    bare.path = demo.useVertexArrays ? kPathArrays : kPathList;
+    bare.path = demo.settings.useVertexArrays ? kPathArrays : kPathList;
     if (bare.path == kPathArrays) {
         glEnableClientState(GL_VERTEX_ARRAY);
         glVertexPointer(3, GL_FLOAT, 12, base);
@@ -143,10 +143,10 @@ void StepAnimation()
     bare.centerZ += demo.centerVelocityZ;
     if (demo.centerVelocityZ < 0.0f && bare.centerZ < -29.0f)
         bare.centerZ = -3.5f;
-    bare.ringAngle[0] += demo.speed * 0.1f;
-    bare.ringAngle[1] += demo.speed * -0.37f;
-    bare.ringAngle[2] += demo.speed * 0.63f;
-    bare.huePhase += demo.speed * 0.005f;
+    bare.ringAngle[0] += demo.settings.speed * 0.1f;
+    bare.ringAngle[1] += demo.settings.speed * -0.37f;
+    bare.ringAngle[2] += demo.settings.speed * 0.63f;
+    bare.huePhase += demo.settings.speed * 0.005f;
 }
 
 static void SendColorAndSphere(const GLubyte* bytes, const GLfloat* material, PackedRgb rgb,

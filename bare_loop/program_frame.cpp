@@ -33,7 +33,7 @@ void ConfigureProgramPhase(const Phase& phase)
     demo.benchKind = kBenchLong;
     demo.benchState = TimedPhase(phase).measureState;
     demo.benchStartFrame = 0x3FFFFFFF;
-    demo.overlayMode = kOverlayNone;
+    demo.settings.overlayMode = kOverlayNone;
     demo.statusUntil = 0;
 }
 

@@ -45,7 +45,7 @@ void FormatRunHeader(char* text, int size)
              "# renderer: %s | vendor: %s | version: %s | client: %dx%d | spheres: %d | build: %s"
              " | quarble: %s | commit: %s | build type: %s | heap: %s | swap interval: %s",
              GlText(GL_RENDERER), GlText(GL_VENDOR), GlText(GL_VERSION), demo.clientWidth,
-             demo.clientHeight, demo.sphereCount, kShellBuildName, kQuarbleVersion,
+             demo.clientHeight, demo.settings.sphereCount, kShellBuildName, kQuarbleVersion,
              kQuarbleCommit, kQuarbleBuildType, ShellHeapBehaviour(),
              SwapIntervalText(swap, sizeof swap));
 }
@@ -104,7 +104,7 @@ static void WriteCutShort(const char* cause)
 
 static void SetArrayPath(int useArrays)
 {
-    demo.useVertexArrays = useArrays;
+    demo.settings.useVertexArrays = useArrays;
     SelectArrayBase();
     if (demo.varSupported)
         SetVarEnabled(useArrays);
@@ -121,10 +121,10 @@ void SetUpPhase(const BenchPhase& phase)
     if (phase.useVertexArrays != kKeepSetting)
         SetArrayPath(phase.useVertexArrays);
     if (phase.useVertexArrays == 0)
-        demo.currentList = demo.wireframe ? demo.listWire : demo.listPlain;
-    SetIfNamed(&demo.immediateMode, phase.immediateMode);
-    SetIfNamed(&demo.lightCount, phase.lightCount);
-    SetIfNamed(&demo.textureMode, phase.textureMode);
+        demo.currentList = demo.settings.wireframe ? demo.listWire : demo.listPlain;
+    SetIfNamed(&demo.settings.immediateMode, phase.immediateMode);
+    SetIfNamed(&demo.settings.lightCount, phase.lightCount);
+    SetIfNamed(&demo.settings.textureMode, phase.textureMode);
 }
 
 // The phase's set-up state: its scene and caption, then the settle begins.
@@ -134,7 +134,7 @@ static void BeginPhase(const BenchPhase& phase)
     ShellSetCaption(phase.caption);
     demo.benchPhaseTick = CurrentTick();
     demo.benchState = phase.settleState;
-    demo.overlayMode = kOverlayNone;
+    demo.settings.overlayMode = kOverlayNone;
 }
 
 static void StartRun()
@@ -170,7 +170,7 @@ static float* RateOfPlace(int place)
 static void FinishRun(const BenchPhase& last)
 {
     demo.benchState = kBenchShowingResults;
-    demo.overlayMode = last.kind == kBenchLong ? kOverlayLongResults : kOverlayShortResult;
+    demo.settings.overlayMode = last.kind == kBenchLong ? kOverlayLongResults : kOverlayShortResult;
     ShellSetCaption(demo.resultLines[last.resultLine]);
     WriteResultToStdout(0, last.resultLine);
     WriteFrameDistribution(&PhaseOfRun(last.kind, 0), PhaseCountOf(last.kind));

@@ -13,10 +13,10 @@ static void StepAnimation()
     demo.centerZ += demo.centerVelocityZ;
     if (demo.centerVelocityZ < 0.0f && demo.centerZ < -29.0f)
         demo.centerZ = -3.5f;
-    demo.ringAngle[0] += demo.speed * 0.1f;
-    demo.ringAngle[1] += demo.speed * -0.37f;
-    demo.ringAngle[2] += demo.speed * 0.63f;
-    demo.huePhase += demo.speed * 0.005f;
+    demo.ringAngle[0] += demo.settings.speed * 0.1f;
+    demo.ringAngle[1] += demo.settings.speed * -0.37f;
+    demo.ringAngle[2] += demo.settings.speed * 0.63f;
+    demo.huePhase += demo.settings.speed * 0.005f;
     demo.centerColor = HueToRgb(demo.huePhase);
     demo.frameCount += 1;
 }
@@ -43,12 +43,12 @@ static void TakeRateSample()
     Tick now = CurrentTick();
     int elapsed = (int)(now - demo.fpsStartTick);
     if (elapsed < kShortestSampleMs) {
-        demo.fpsFramesWaiting += demo.fpsInterval;
+        demo.fpsFramesWaiting += demo.settings.fpsInterval;
         return;
     }
-    demo.rateFrames = FramesPerSecond(demo.fpsInterval + demo.fpsFramesWaiting, elapsed);
+    demo.rateFrames = FramesPerSecond(demo.settings.fpsInterval + demo.fpsFramesWaiting, elapsed);
     demo.fpsFramesWaiting = 0;
-    if (demo.overlayMode == kOverlayTriangleRate)
+    if (demo.settings.overlayMode == kOverlayTriangleRate)
         snprintf(demo.resultLines[1], kTextLineLength, "%.3g M Tri/Sec",
                  TriangleFigure(demo.rateFrames));
     else
@@ -64,7 +64,7 @@ void AdvanceFrame()
         return;
     }
     ExpireStatus();
-    if (demo.frameCount % demo.fpsInterval != 0)
+    if (demo.frameCount % demo.settings.fpsInterval != 0)
         return;
     TakeRateSample();
 }

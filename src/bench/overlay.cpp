@@ -11,12 +11,12 @@ static const char* CullLabel()
 {
     static const char* const labels[4] = {
         "None          ", "Back          ", "Front         ", "Front and Back"};
-    return labels[demo.cullMode & 3];
+    return labels[demo.settings.cullMode & 3];
 }
 
 static const char* LightLabel()
 {
-    return demo.lightKind == 2 ? "Spotlights" : "Infinite Lights";
+    return demo.settings.lightKind == 2 ? "Spotlights" : "Infinite Lights";
 }
 
 // The range query needs a current context, and the R key asks right after
@@ -41,8 +41,8 @@ static const char* RangeLabel()
 
 static const char* PathLabel()
 {
-    if (!demo.useVertexArrays)
-        return demo.immediateMode ? "Immediate" : "Display List";
+    if (!demo.settings.useVertexArrays)
+        return demo.settings.immediateMode ? "Immediate" : "Display List";
     if (demo.varEnabled && demo.pfnVertexArrayRange && demo.varAllocated)
         return RangeLabel();
     return "Vertex Array";
@@ -50,22 +50,22 @@ static const char* PathLabel()
 
 static const char* PolygonLabel()
 {
-    if (demo.useVertexArrays || !demo.wireframe)
+    if (demo.settings.useVertexArrays || !demo.settings.wireframe)
         return "Filled";
-    return demo.antialiasLines ? "Anti-Aliased Lines" : "Aliased Lines";
+    return demo.settings.antialiasLines ? "Anti-Aliased Lines" : "Aliased Lines";
 }
 
 static const char* TextureLabel()
 {
     static const char* const labels[3] = {"Non-textured", "Textured", "Sphere Map Texgen"};
-    return (demo.textureMode >= 0 && demo.textureMode <= 2) ? labels[demo.textureMode] : "";
+    return (demo.settings.textureMode >= 0 && demo.settings.textureMode <= 2) ? labels[demo.settings.textureMode] : "";
 }
 
 static const char* ShadingLabel()
 {
-    if (demo.smoothShading)
-        return demo.fogMode ? "Smooth, Fog" : "Smooth, No Fog";
-    return demo.fogMode ? "Flat, Fog" : "Flat, No Fog";
+    if (demo.settings.smoothShading)
+        return demo.settings.fogMode ? "Smooth, Fog" : "Smooth, No Fog";
+    return demo.settings.fogMode ? "Flat, Fog" : "Flat, No Fog";
 }
 
 void UpdateStatusText()
@@ -75,10 +75,10 @@ void UpdateStatusText()
     const char* path = PathLabel();
     demo.statusUntil = CurrentTick() + kStatusShowMs;
     snprintf(demo.statusLines[0], kTextLineLength, "Cull %s", CullLabel());
-    snprintf(demo.statusLines[1], kTextLineLength, "%d %s", demo.lightCount, LightLabel());
+    snprintf(demo.statusLines[1], kTextLineLength, "%d %s", demo.settings.lightCount, LightLabel());
     snprintf(demo.statusLines[2], kTextLineLength, "%s", path);
     snprintf(demo.statusLines[3], kTextLineLength, "%s", PolygonLabel());
     snprintf(demo.statusLines[4], kTextLineLength, "%s", TextureLabel());
     snprintf(demo.statusLines[5], kTextLineLength, "%s", ShadingLabel());
-    snprintf(demo.statusLines[6], kTextLineLength, "%s", demo.clipMode ? "User Clip Plane" : "");
+    snprintf(demo.statusLines[6], kTextLineLength, "%s", demo.settings.clipMode ? "User Clip Plane" : "");
 }

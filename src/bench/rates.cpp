@@ -15,5 +15,5 @@ float FramesPerSecond(int frames, int elapsedMs)
 
 double TriangleFigure(float framesPerSecond)
 {
-    return (double)TrianglesPerSphere() * (3 * demo.sphereCount + 1) * framesPerSecond * 0.000001;
+    return (double)TrianglesPerSphere() * (3 * demo.settings.sphereCount + 1) * framesPerSecond * 0.000001;
 }

@@ -76,15 +76,15 @@ void DrawSphereArrays()
     const char* base = (const char*)demo.arrayBase;
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(3, GL_FLOAT, 12, base);
-    if (demo.arrayNormals) {
+    if (demo.settings.arrayNormals) {
         glEnableClientState(GL_NORMAL_ARRAY);
         glNormalPointer(GL_FLOAT, 12, base + kNormalsOffset);
     }
-    if (demo.textureMode == 1) {
+    if (demo.settings.textureMode == 1) {
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
         glTexCoordPointer(2, GL_FLOAT, 8, base + kTexCoordsOffset);
     }
-    if (demo.arrayStrips) {
+    if (demo.settings.arrayStrips) {
         for (int i = 0; i < demo.stripCount; ++i) {
             const StripEntry* entry = &demo.stripTable[i];
             glDrawElements(entry->mode, entry->count, GL_UNSIGNED_INT, entry->indices);
@@ -92,7 +92,7 @@ void DrawSphereArrays()
     } else {
         glDrawElements(GL_TRIANGLES, demo.triIndexCount, GL_UNSIGNED_INT, demo.triIndices);
     }
-    if (demo.textureMode == 1)
+    if (demo.settings.textureMode == 1)
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
@@ -100,10 +100,10 @@ void DrawSphereArrays()
 
 void DrawSphere()
 {
-    if (demo.useVertexArrays)
+    if (demo.settings.useVertexArrays)
         DrawSphereArrays();
-    else if (demo.immediateMode)
-        BuildAndDrawSphere(demo.wireframe ? 0 : 1, demo.textureMode);
+    else if (demo.settings.immediateMode)
+        BuildAndDrawSphere(demo.settings.wireframe ? 0 : 1, demo.settings.textureMode);
     else
         glCallList(demo.currentList);
 }

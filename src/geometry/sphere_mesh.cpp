@@ -144,7 +144,7 @@ void BuildSphereMesh()
     // rather than the build writing through a null pointer.
     if (demo.meshBuilt || !demo.arrayBase)
         return;
-    double radius = 26.0 / demo.sphereCount;
+    double radius = 26.0 / demo.settings.sphereCount;
     demo.meshBuilt = 1;
     BuildVertices(demo.arrayBase, radius);
     BuildTriangleList();

@@ -44,7 +44,7 @@ void BindVertexArrayRange(int enable)
 
 void SelectArrayBase()
 {
-    int useDriverBlock = demo.useVertexArrays && demo.varEnabled &&
+    int useDriverBlock = demo.settings.useVertexArrays && demo.varEnabled &&
                          demo.pfnVertexArrayRange && demo.varBlock;
     demo.arrayBase = useDriverBlock ? demo.varBlock : demo.systemBlock;
 }

@@ -25,7 +25,7 @@ static void Cycle(int* value, int last)
 
 void ChangeSphereCount(int delta)
 {
-    demo.sphereCount += delta;
+    demo.settings.sphereCount += delta;
     CompileSphereList(demo.listTextured, 1, 1);
     CompileSphereList(demo.listWire, 0, 0);
     LayoutRings();
@@ -35,9 +35,9 @@ static void PressSpace()
 {
     if (demo.benchState > kBenchIdle) {
         demo.benchState = kBenchLeave;
-        demo.overlayMode = kOverlayNone;
+        demo.settings.overlayMode = kOverlayNone;
     } else {
-        Cycle(&demo.overlayMode, kOverlayTriangleRate);
+        Cycle(&demo.settings.overlayMode, kOverlayTriangleRate);
     }
 }
 
@@ -49,8 +49,8 @@ static void StartBenchmark(int kind)
 
 static void NextLightKind()
 {
-    demo.lightKind = demo.lightKind + 2 > 2 ? 0 : demo.lightKind + 2;
-    ApplyLightKind(demo.lightKind);
+    demo.settings.lightKind = demo.settings.lightKind + 2 > 2 ? 0 : demo.settings.lightKind + 2;
+    ApplyLightKind(demo.settings.lightKind);
 }
 
 static void ToggleSmall()
@@ -67,25 +67,25 @@ static void ToggleRange()
 
 static void NextTextureMode()
 {
-    Cycle(&demo.textureMode, 2);
+    Cycle(&demo.settings.textureMode, 2);
     SelectSphereList();
 }
 
 static void ToggleVertexArrays()
 {
-    Toggle(&demo.useVertexArrays);
+    Toggle(&demo.settings.useVertexArrays);
     SelectArrayBase();
 }
 
 static void ToggleWireframe()
 {
-    Toggle(&demo.wireframe);
+    Toggle(&demo.settings.wireframe);
     SelectSphereList();
 }
 
 static void NextClipMode()
 {
-    demo.clipMode = demo.clipMode + 1 > 1 ? 0 : demo.clipMode + 1;
+    demo.settings.clipMode = demo.settings.clipMode + 1 > 1 ? 0 : demo.settings.clipMode + 1;
 }
 
 // Returns 1 when the key's change is one the status lines should show.
@@ -94,39 +94,39 @@ static int RunKey(signed char key)
     switch (key) {
     case 0x1B: ShellCloseWindow(); return 0;
     case ' ': PressSpace(); return 0;
-    case '!': demo.fpsInterval = demo.fpsInterval == 1 ? 25 : 1; return 0;
-    case '*': Toggle(&demo.arrayStrips); return 0;
-    case '+': if (demo.sphereCount < kMaxSpheres) ChangeSphereCount(+1); return 0;
-    case '-': if (demo.sphereCount > kMinSpheres) ChangeSphereCount(-1); return 0;
-    case '1': Toggle(&demo.oneSphere); return 0;
-    case '9': Toggle(&demo.alphaTestNever); return 1;
+    case '!': demo.settings.fpsInterval = demo.settings.fpsInterval == 1 ? 25 : 1; return 0;
+    case '*': Toggle(&demo.settings.arrayStrips); return 0;
+    case '+': if (demo.settings.sphereCount < kMaxSpheres) ChangeSphereCount(+1); return 0;
+    case '-': if (demo.settings.sphereCount > kMinSpheres) ChangeSphereCount(-1); return 0;
+    case '1': Toggle(&demo.settings.oneSphere); return 0;
+    case '9': Toggle(&demo.settings.alphaTestNever); return 1;
     case '?': return 1;
-    case 'A': Toggle(&demo.antialiasLines); return 1;
-    case 'a': Toggle(&demo.animate); return 0;
+    case 'A': Toggle(&demo.settings.antialiasLines); return 1;
+    case 'a': Toggle(&demo.settings.animate); return 0;
     case 'B': StartBenchmark(kBenchLong); return 0;
     case 'b': StartBenchmark(kBenchShort); return 0;
-    case 'C': case 'c': demo.cullMode = (demo.cullMode + 1) & 3; return 1;
-    case 'D': case 'd': Toggle(&demo.doubleBuffer); return 0;
-    case 'F': case 'f': Cycle(&demo.fogMode, 1); return 1;
-    case 'G': Cycle(&demo.sceneMode, 2); return 0;
-    case 'I': case 'i': Toggle(&demo.immediateMode); return 1;
+    case 'C': case 'c': demo.settings.cullMode = (demo.settings.cullMode + 1) & 3; return 1;
+    case 'D': case 'd': Toggle(&demo.settings.doubleBuffer); return 0;
+    case 'F': case 'f': Cycle(&demo.settings.fogMode, 1); return 1;
+    case 'G': Cycle(&demo.settings.sceneMode, 2); return 0;
+    case 'I': case 'i': Toggle(&demo.settings.immediateMode); return 1;
     case 'K': case 'k': NextLightKind(); return 1;
-    case 'L': if (demo.lightCount < 4) demo.lightCount += 1; return 1;
-    case 'l': if (demo.lightCount > 0) demo.lightCount -= 1; return 1;
-    case 'M': case 'm': Toggle(&demo.smoothShading); return 1;
-    case 'N': case 'n': Toggle(&demo.arrayNormals); return 1;
+    case 'L': if (demo.settings.lightCount < 4) demo.settings.lightCount += 1; return 1;
+    case 'l': if (demo.settings.lightCount > 0) demo.settings.lightCount -= 1; return 1;
+    case 'M': case 'm': Toggle(&demo.settings.smoothShading); return 1;
+    case 'N': case 'n': Toggle(&demo.settings.arrayNormals); return 1;
     case 'Q': case 'q': ToggleSmall(); return 0;
     case 'R': case 'r': ToggleRange(); return 1;
-    case 'S': if (demo.speed < 10.0f) demo.speed *= kFaster; return 0;
-    case 's': if (demo.speed > 1.0f) demo.speed *= kSlower; return 0;
+    case 'S': if (demo.settings.speed < 10.0f) demo.settings.speed *= kFaster; return 0;
+    case 's': if (demo.settings.speed > 1.0f) demo.settings.speed *= kSlower; return 0;
     case 'T': case 't': NextTextureMode(); return 1;
     case 'U': case 'u': NextClipMode(); return 1;
     case 'V': case 'v': ToggleVertexArrays(); return 1;
     case 'W': case 'w': ToggleWireframe(); return 1;
-    case 'X': demo.offsetX += kOffsetStep; return 0;
-    case 'x': demo.offsetX -= kOffsetStep; return 0;
-    case 'Y': demo.offsetY += kOffsetStep; return 0;
-    case 'y': demo.offsetY -= kOffsetStep; return 0;
+    case 'X': demo.settings.offsetX += kOffsetStep; return 0;
+    case 'x': demo.settings.offsetX -= kOffsetStep; return 0;
+    case 'Y': demo.settings.offsetY += kOffsetStep; return 0;
+    case 'y': demo.settings.offsetY -= kOffsetStep; return 0;
     default: return 0;
     }
 }

@@ -32,7 +32,7 @@ static void SetProjection(float halfWidth, float halfHeight)
 
 static void ClearFrame()
 {
-    if (demo.fogMode)
+    if (demo.settings.fogMode)
         glClearColor(kFogColor[0], kFogColor[1], kFogColor[2], kFogColor[3]);
     else
         glClearColor(0, 0, 0, 1);
@@ -43,7 +43,7 @@ static void ClearFrame()
 static void SetCulling()
 {
     static const GLenum faces[4] = {0, GL_BACK, GL_FRONT, GL_FRONT_AND_BACK};
-    int mode = demo.cullMode & 3;
+    int mode = demo.settings.cullMode & 3;
     if (mode == 0) {
         glDisable(GL_CULL_FACE);
         return;
@@ -54,7 +54,7 @@ static void SetCulling()
 
 static void SetFog()
 {
-    if (!demo.fogMode) {
+    if (!demo.settings.fogMode) {
         glDisable(GL_FOG);
         return;
     }
@@ -69,27 +69,27 @@ static void SetSceneState()
 {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
-    if (demo.clipMode) {
+    if (demo.settings.clipMode) {
         glClipPlane(GL_CLIP_PLANE0, clipPlanes[0]);
         glEnable(GL_CLIP_PLANE0);
     }
     SetCulling();
     SetFog();
-    if (demo.oneSphere) {
+    if (demo.settings.oneSphere) {
         demo.centerY = 0.0f;
         demo.centerX = 0.0f;
         demo.centerZ = -3.0f;
     }
     glEnable(GL_LIGHTING);
     ApplyLightCount();
-    glShadeModel(demo.smoothShading ? GL_SMOOTH : GL_FLAT);
-    if (demo.textureMode) {
+    glShadeModel(demo.settings.smoothShading ? GL_SMOOTH : GL_FLAT);
+    if (demo.settings.textureMode) {
         glEnable(GL_TEXTURE_2D);
-        SetupTexture(demo.textureMode);
+        SetupTexture(demo.settings.textureMode);
     } else {
         glDisable(GL_TEXTURE_2D);
     }
-    if (demo.alphaTestNever)
+    if (demo.settings.alphaTestNever)
         glEnable(GL_ALPHA_TEST);
     else
         glDisable(GL_ALPHA_TEST);
@@ -98,7 +98,7 @@ static void SetSceneState()
 
 static int SpheresShown()
 {
-    return (demo.sceneMode & 2) == 0;
+    return (demo.settings.sceneMode & 2) == 0;
 }
 
 // The far side of the clip plane, added on top of the first pass without
@@ -113,7 +113,7 @@ static void DrawSecondPass()
         DrawSpheres(0);
         DrawSpheres(1);
     }
-    if (demo.sceneMode != 0)
+    if (demo.settings.sceneMode != 0)
         DrawTriangle();
     glDisable(GL_BLEND);
     glClipPlane(GL_CLIP_PLANE0, clipPlanes[0]);
@@ -125,16 +125,16 @@ static void DrawScene()
     glPushMatrix();
     if (SpheresShown())
         DrawSpheres(0);
-    if (demo.sceneMode != 0)
+    if (demo.settings.sceneMode != 0)
         DrawTriangle();
-    if (demo.clipMode)
+    if (demo.settings.clipMode)
         DrawSecondPass();
     glPopMatrix();
-    if (demo.clipMode)
+    if (demo.settings.clipMode)
         glDisable(GL_CLIP_PLANE0);
-    if (demo.textureMode)
+    if (demo.settings.textureMode)
         glDisable(GL_TEXTURE_2D);
-    if (demo.alphaTestNever)
+    if (demo.settings.alphaTestNever)
         glDisable(GL_ALPHA_TEST);
 }
 
@@ -147,7 +147,7 @@ void DrawFrame()
     // A framebuffer object has neither a back nor a front buffer, and names
     // either one as an error (GL_INVALID_OPERATION), every frame.
     if (!demo.frameIntoObject)
-        glDrawBuffer(demo.doubleBuffer ? GL_BACK : GL_FRONT);
+        glDrawBuffer(demo.settings.doubleBuffer ? GL_BACK : GL_FRONT);
     glShadeModel(GL_SMOOTH);
     glDisable(GL_LIGHTING);
     glEnable(GL_DITHER);
@@ -161,5 +161,5 @@ void PaintFrame()
 {
     ShellBeginFrame();
     DrawFrame();
-    ShellEndFrame(demo.doubleBuffer);
+    ShellEndFrame(demo.settings.doubleBuffer);
 }

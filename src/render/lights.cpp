@@ -80,13 +80,13 @@ static void SwitchLight(GLenum light, int on)
 
 void ApplyLightCount()
 {
-    ApplyLightKind(demo.lightKind);
-    if (demo.lightCount > 0) {
+    ApplyLightKind(demo.settings.lightKind);
+    if (demo.settings.lightCount > 0) {
         glEnable(GL_LIGHTING);
         glEnable(GL_LIGHT0);
-        SwitchLight(GL_LIGHT1, demo.lightCount > 1);
-        SwitchLight(GL_LIGHT2, demo.lightCount > 2);
-        SwitchLight(GL_LIGHT3, demo.lightCount > 3);
+        SwitchLight(GL_LIGHT1, demo.settings.lightCount > 1);
+        SwitchLight(GL_LIGHT2, demo.settings.lightCount > 2);
+        SwitchLight(GL_LIGHT3, demo.settings.lightCount > 3);
     } else {
         glDisable(GL_LIGHTING);
         glDisable(GL_LIGHT0);

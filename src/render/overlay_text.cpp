@@ -56,15 +56,15 @@ void DrawOverlayText(float frustumHalfWidth, float frustumHalfHeight)
         for (int i = 0; i < kStatusLineCount; ++i)
             DrawLine(demo.statusLines[i], left, kTopLine * frustumHalfHeight - i * step);
         glListBase(0);
-    } else if (demo.overlayMode != kOverlayNone) {
+    } else if (demo.settings.overlayMode != kOverlayNone) {
         float bottom = kBottomMargin * frustumHalfHeight;
         BeginText();
-        if (demo.overlayMode == kOverlayLongResults) {
+        if (demo.settings.overlayMode == kOverlayLongResults) {
             // From the bottom up: the last figure lowest, the heading on top.
             for (int k = 0; k < kResultLineCount; ++k)
                 DrawLine(demo.resultLines[kResultLineCount - 1 - k], left, k * step + bottom);
-        } else if (demo.overlayMode >= kOverlayFrameRate &&
-                   demo.overlayMode <= kOverlayShortResult) {
+        } else if (demo.settings.overlayMode >= kOverlayFrameRate &&
+                   demo.settings.overlayMode <= kOverlayShortResult) {
             DrawLine(demo.resultLines[1], left, bottom);
         }
         glListBase(0);

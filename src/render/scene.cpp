@@ -41,7 +41,7 @@ void SetSphereColor(PackedRgb rgb, int alpha)
 
 static int AntialiasedWireframe()
 {
-    return demo.wireframe && demo.antialiasLines;
+    return demo.settings.wireframe && demo.settings.antialiasLines;
 }
 
 static void DrawRing(int ring, int blackPass, int alpha)
@@ -49,7 +49,7 @@ static void DrawRing(int ring, int blackPass, int alpha)
     glPushMatrix();
     glRotatef(demo.ringAngle[ring], 0, 0, 1);
     float depthScale = kRingDepthScale[ring];
-    for (int i = 0; i < demo.sphereCount; ++i) {
+    for (int i = 0; i < demo.settings.sphereCount; ++i) {
         const float* slot = demo.ringPositions + 3 * i;
         float x = kRingRadius * slot[0];
         float y = kRingRadius * slot[1];
@@ -68,7 +68,7 @@ static void DrawRing(int ring, int blackPass, int alpha)
 void DrawSpheres(int blackPass)
 {
     glPushMatrix();
-    glTranslatef(demo.offsetX, demo.offsetY, 0);
+    glTranslatef(demo.settings.offsetX, demo.settings.offsetY, 0);
     glTranslatef(demo.centerX, demo.centerY, demo.centerZ);
     int alpha = kSphereAlpha;
     if (AntialiasedWireframe()) {
@@ -83,7 +83,7 @@ void DrawSpheres(int blackPass)
         SetSphereColor(demo.centerColor, alpha);
     DrawSphere();
     glTranslatef(-demo.centerX, -demo.centerY, -demo.centerZ);
-    if (!demo.oneSphere) {
+    if (!demo.settings.oneSphere) {
         for (int ring = 0; ring < 3; ++ring)
             DrawRing(ring, blackPass, alpha);
     }
@@ -117,7 +117,7 @@ static void PrismEdge(float x, float y)
 
 void DrawTriangle()
 {
-    int lines = demo.wireframe;
+    int lines = demo.settings.wireframe;
     glPushMatrix();
     glTranslatef(0, 0, -9);
     glRotatef(demo.ringAngle[0], 1, -1, 0);
@@ -194,11 +194,11 @@ void LayoutRings()
 {
     // Without memory for the new layout the old one stays, and so does its
     // count, so that no ring is drawn past the end of its arrays.
-    if (ReplaceRingArrays(demo.sphereCount)) {
-        FillRingSlots(demo.sphereCount);
-        demo.ringSlots = demo.sphereCount;
+    if (ReplaceRingArrays(demo.settings.sphereCount)) {
+        FillRingSlots(demo.settings.sphereCount);
+        demo.ringSlots = demo.settings.sphereCount;
     } else {
-        demo.sphereCount = demo.ringSlots;
+        demo.settings.sphereCount = demo.ringSlots;
     }
     if (demo.fontListsPending) {
         demo.centerColor = HueToRgb(demo.huePhase);

@@ -29,9 +29,9 @@ void CompileSphereLists()
 
 void SelectSphereList()
 {
-    if (demo.wireframe)
+    if (demo.settings.wireframe)
         demo.currentList = demo.listWire;
-    else if (demo.textureMode == 1)
+    else if (demo.settings.textureMode == 1)
         demo.currentList = demo.listTextured;
     else
         demo.currentList = demo.listPlain;

@@ -87,14 +87,16 @@ struct PhaseRecord {
 
 // ---------------------------------------------------------------- Data
 
-struct DemoState {
-    // Settings: keyboard, command line, benchmark
+// What the keys (and the benchmark's phases) set in the scene: one record,
+// so that the check scenes start every scene from the defaults in one
+// assignment, and a setting added here is reset with the others and seen by
+// the key tests.
+struct DemoSettings {
     int animate = 1;                 // 1: render whenever the queue is empty
     int sphereCount = 20;            // spheres per ring, 12..32
     float speed = 1.0f;              // animation speed factor, 1.2^k, k = 0..13
     int lightCount = 1;              // lights switched on, 0..4
     int lightKind = 0;               // 0 infinite lights, 2 spotlights
-    int smallWindow = 0;             // 1: the window has the small size
     int cullMode = 1;                // 0 none, 1 back, 2 front, 3 front and back
     int fogMode = 0;                 // 1: linear fog, fog colour as clear colour
     float offsetX = 0.0f;            // x offset of all spheres, eye units
@@ -114,6 +116,12 @@ struct DemoState {
     int alphaTestNever = 0;          // 1: alpha test rejecting every fragment
     int arrayStrips = 1;             // 1: array path draws fans and strips
     int overlayMode = kOverlayNone;  // kOverlay...: 0 none, 1 fps, 2 M Tri/Sec, 3/5 after a run
+};
+
+struct DemoState {
+    // Settings: keyboard, command line, benchmark
+    DemoSettings settings;           // what the keys set in the scene
+    int smallWindow = 0;             // 1: the window has the small size
     int validate = 0;                // 1: check the pictures before anything else
     int keepSwapInterval = 0;        // 1 (--vsync): the driver's swap interval, else 0
 

@@ -50,44 +50,18 @@ void RestoreState(const DemoState& from)
     demo.ringColors = colors;
     demo.ringSlots = slots;
     demo.textureBuilt = textureBuilt;
-    if (slots != demo.sphereCount)
+    if (slots != demo.settings.sphereCount)
         ChangeSphereCount(0);
-    ApplyLightKind(demo.lightKind);
+    ApplyLightKind(demo.settings.lightKind);
     SelectSphereList();
     SelectArrayBase();
 }
 
-// The settings, animation and benchmark state a program starts with, over
-// state's window, context, lists and memory: every scene starts from there,
-// whatever the user had set.
-static void TakeDefaults(DemoState* state)
+void TakeDefaults(DemoState* state)
 {
     static DemoState defaults;
     DemoState& s = *state;
-    s.animate = defaults.animate;
-    s.sphereCount = defaults.sphereCount;
-    s.speed = defaults.speed;
-    s.lightCount = defaults.lightCount;
-    s.lightKind = defaults.lightKind;
-    s.cullMode = defaults.cullMode;
-    s.fogMode = defaults.fogMode;
-    s.offsetX = defaults.offsetX;
-    s.offsetY = defaults.offsetY;
-    s.fpsInterval = defaults.fpsInterval;
-    s.immediateMode = defaults.immediateMode;
-    s.smoothShading = defaults.smoothShading;
-    s.wireframe = defaults.wireframe;
-    s.antialiasLines = defaults.antialiasLines;
-    s.doubleBuffer = defaults.doubleBuffer;
-    s.clipMode = defaults.clipMode;
-    s.sceneMode = defaults.sceneMode;
-    s.useVertexArrays = defaults.useVertexArrays;
-    s.textureMode = defaults.textureMode;
-    s.arrayNormals = defaults.arrayNormals;
-    s.oneSphere = defaults.oneSphere;
-    s.alphaTestNever = defaults.alphaTestNever;
-    s.arrayStrips = defaults.arrayStrips;
-    s.overlayMode = defaults.overlayMode;
+    s.settings = defaults.settings;
     s.centerZ = defaults.centerZ;
     s.centerVelocityZ = defaults.centerVelocityZ;
     s.centerY = defaults.centerY;
@@ -113,7 +87,7 @@ static void SetUpScene(const CheckScene& scene)
         AdvanceFrame();
     demo.statusUntil = 0;
     if (scene.judge == kJudgeOverlay) {
-        demo.overlayMode = 1;
+        demo.settings.overlayMode = kOverlayFrameRate;
         snprintf(demo.resultLines[1], kTextLineLength, "%s", kOverlaySample);
     }
 }

@@ -25,4 +25,9 @@ struct DemoState;
 // up once can start one drawing after another from the same state.
 void RestoreState(const DemoState& from);
 
+// The settings, animation and benchmark state a program starts with, put
+// into state over its window, context, lists and memory: where every check
+// scene starts, whatever the user had set.
+void TakeDefaults(DemoState* state);
+
 #endif

@@ -14,7 +14,7 @@
 // the exit code.
 static int CheckOnly(int matched)
 {
-    demo.animate = 0;
+    demo.settings.animate = 0;
     ShellCloseWindow();
     RunMessageLoop();
     return matched ? kCheckExitMatch : kCheckExitDiffers;

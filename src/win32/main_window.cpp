@@ -80,7 +80,7 @@ int RunMessageLoop()
 {
     MSG msg = {};
     for (;;) {
-        if (demo.animate && !PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+        if (demo.settings.animate && !PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
             AdvanceFrame();
             PaintFrame();
             continue;

@@ -81,7 +81,7 @@ void HandleEvent(XEvent* event)
         break;
     case Expose:
         // While frames follow each other the next one repaints anyway.
-        if (!demo.animate && event->xexpose.count == 0)
+        if (!demo.settings.animate && event->xexpose.count == 0)
             PaintFrame();
         break;
     default:

@@ -213,7 +213,7 @@ void DestroyMainWindow()
 int RunEventLoop()
 {
     while (!demo.shell.closing) {
-        if (demo.animate && !XPending(demo.shell.display)) {
+        if (demo.settings.animate && !XPending(demo.shell.display)) {
             AdvanceFrame();
             PaintFrame();
             continue;

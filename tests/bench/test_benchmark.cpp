@@ -106,18 +106,18 @@ TEST_F(BenchmarkTest, ShortRunTimesExactly500FramesAndShowsTheScore)
     for (int i = 0; i < 25; ++i)
         Frame(10);
     ASSERT_STREQ("100", demo.resultLines[1]);
-    demo.overlayMode = 1;
-    demo.useVertexArrays = 1;
-    demo.lightCount = 3;
-    demo.textureMode = 1;
-    demo.immediateMode = 1;
+    demo.settings.overlayMode = 1;
+    demo.settings.useVertexArrays = 1;
+    demo.settings.lightCount = 3;
+    demo.settings.textureMode = 1;
+    demo.settings.immediateMode = 1;
 
     Press('b');
     EXPECT_EQ(kBenchStart, demo.benchState);
     Frame(10);
     EXPECT_EQ(kBenchSettleFirst, demo.benchState);
     EXPECT_EQ("Counting ...", Caption());
-    EXPECT_EQ(0, demo.overlayMode);
+    EXPECT_EQ(0, demo.settings.overlayMode);
     Tick settleStart = FakeClock::now;
     EXPECT_EQ(settleStart, demo.benchPhaseTick);
 
@@ -142,26 +142,26 @@ TEST_F(BenchmarkTest, ShortRunTimesExactly500FramesAndShowsTheScore)
     EXPECT_FLOAT_EQ(500000.0f / 4921, demo.rateFrames);
     EXPECT_STREQ("12.3 Quarble Marks (M Tri/Sec)", demo.resultLines[0]);
     EXPECT_EQ("12.3 Quarble Marks (M Tri/Sec)", Caption());
-    EXPECT_EQ(kOverlayShortResult, demo.overlayMode);
+    EXPECT_EQ(kOverlayShortResult, demo.settings.overlayMode);
     EXPECT_STREQ("100", demo.resultLines[1]) << "the overlay keeps the last frame-rate sample";
 
     // The short run sets nothing.
-    EXPECT_EQ(1, demo.useVertexArrays);
-    EXPECT_EQ(3, demo.lightCount);
-    EXPECT_EQ(1, demo.textureMode);
-    EXPECT_EQ(1, demo.immediateMode);
+    EXPECT_EQ(1, demo.settings.useVertexArrays);
+    EXPECT_EQ(3, demo.settings.lightCount);
+    EXPECT_EQ(1, demo.settings.textureMode);
+    EXPECT_EQ(1, demo.settings.immediateMode);
 
     // Resting on the results: nothing moves, no sample is taken.
     for (int i = 0; i < 60; ++i)
         Frame(10);
     EXPECT_EQ(kBenchShowingResults, demo.benchState);
     EXPECT_STREQ("100", demo.resultLines[1]);
-    EXPECT_EQ(kOverlayShortResult, demo.overlayMode);
+    EXPECT_EQ(kOverlayShortResult, demo.settings.overlayMode);
 
     // Space leaves through 99 and the frame-rate counter starts over.
     Press(' ');
     EXPECT_EQ(kBenchLeave, demo.benchState);
-    EXPECT_EQ(0, demo.overlayMode);
+    EXPECT_EQ(0, demo.settings.overlayMode);
     Frame(10);
     EXPECT_EQ(kBenchIdle, demo.benchState);
     EXPECT_EQ(0, demo.frameCount);
@@ -178,22 +178,22 @@ TEST_F(BenchmarkTest, LongRunMeasuresThreeConfigurationsAndLeavesTheLast)
     CreateWindowOfClientSize(200, 120);
     Press('T');
     ASSERT_EQ(demo.listTextured, demo.currentList);
-    demo.useVertexArrays = 1;
-    demo.lightCount = 2;
-    demo.immediateMode = 1;
-    demo.arrayStrips = 0;
-    demo.cullMode = 3;
-    demo.overlayMode = 2;
+    demo.settings.useVertexArrays = 1;
+    demo.settings.lightCount = 2;
+    demo.settings.immediateMode = 1;
+    demo.settings.arrayStrips = 0;
+    demo.settings.cullMode = 3;
+    demo.settings.overlayMode = 2;
 
     Press('B');
     Frame(10);
     EXPECT_EQ(kBenchSettleFirst, demo.benchState);
-    EXPECT_EQ(0, demo.useVertexArrays);
+    EXPECT_EQ(0, demo.settings.useVertexArrays);
     EXPECT_EQ(demo.listPlain, demo.currentList);
-    EXPECT_EQ(1, demo.lightCount);
-    EXPECT_EQ(0, demo.textureMode);
-    EXPECT_EQ(0, demo.immediateMode);
-    EXPECT_EQ(0, demo.overlayMode);
+    EXPECT_EQ(1, demo.settings.lightCount);
+    EXPECT_EQ(0, demo.settings.textureMode);
+    EXPECT_EQ(0, demo.settings.immediateMode);
+    EXPECT_EQ(0, demo.settings.overlayMode);
 
     RunRecord run = RunToResults(PhaseFrameMs);
     std::vector<std::string> captions = {"DL TriStrips ...", "VA Triangles ...",
@@ -215,26 +215,26 @@ TEST_F(BenchmarkTest, LongRunMeasuresThreeConfigurationsAndLeavesTheLast)
     EXPECT_STREQ("12.1 Display List (TriStrips)", demo.resultLines[1]);
     EXPECT_STREQ("15.1 Vertex Array (Triangles)", demo.resultLines[2]);
     EXPECT_STREQ("6.05 SphereMap DL (TriStrips) 4 Lights", demo.resultLines[3]);
-    EXPECT_EQ(kOverlayLongResults, demo.overlayMode);
+    EXPECT_EQ(kOverlayLongResults, demo.settings.overlayMode);
 
     // Nothing is restored: the last configuration stays, and what the run
     // does not name keeps the user's value.
-    EXPECT_EQ(0, demo.useVertexArrays);
+    EXPECT_EQ(0, demo.settings.useVertexArrays);
     EXPECT_EQ(0, demo.varEnabled);
     EXPECT_EQ(demo.systemBlock, demo.arrayBase);
     EXPECT_EQ(demo.listPlain, demo.currentList);
-    EXPECT_EQ(2, demo.textureMode);
-    EXPECT_EQ(4, demo.lightCount);
-    EXPECT_EQ(0, demo.immediateMode);
-    EXPECT_EQ(0, demo.arrayStrips);
-    EXPECT_EQ(3, demo.cullMode);
+    EXPECT_EQ(2, demo.settings.textureMode);
+    EXPECT_EQ(4, demo.settings.lightCount);
+    EXPECT_EQ(0, demo.settings.immediateMode);
+    EXPECT_EQ(0, demo.settings.arrayStrips);
+    EXPECT_EQ(3, demo.settings.cullMode);
 }
 
 TEST_F(BenchmarkTest, EachPhaseConfiguresOnItsFirstCall)
 {
     UseFakeClock(kStartTick);
     CreateWindowOfClientSize(200, 120);
-    demo.wireframe = 1;
+    demo.settings.wireframe = 1;
     demo.benchState = kBenchStart;
     demo.benchKind = kBenchLong;
     struct { int state; int useVertexArrays; GLuint DemoState::*list; int lights; int texture; } phases[] = {
@@ -246,12 +246,12 @@ TEST_F(BenchmarkTest, EachPhaseConfiguresOnItsFirstCall)
         while (demo.benchState != p.state && demo.benchState != kBenchShowingResults)
             Frame(10);
         ASSERT_EQ(p.state, demo.benchState);
-        EXPECT_EQ(p.useVertexArrays, demo.useVertexArrays) << p.state;
+        EXPECT_EQ(p.useVertexArrays, demo.settings.useVertexArrays) << p.state;
         EXPECT_EQ(demo.*p.list, demo.currentList) << "wireframe draws its list, " << p.state;
-        EXPECT_EQ(p.lights, demo.lightCount) << p.state;
-        EXPECT_EQ(p.texture, demo.textureMode) << p.state;
+        EXPECT_EQ(p.lights, demo.settings.lightCount) << p.state;
+        EXPECT_EQ(p.texture, demo.settings.textureMode) << p.state;
         EXPECT_EQ(FakeClock::now, demo.benchPhaseTick) << p.state;
-        EXPECT_EQ(0, demo.overlayMode) << p.state;
+        EXPECT_EQ(0, demo.settings.overlayMode) << p.state;
     }
 }
 
@@ -395,8 +395,8 @@ TEST_F(BenchmarkTest, SpaceDuringAMeasurementAbortsWithoutAScore)
     EXPECT_EQ("VA Triangles ...", Caption()) << "the interrupted phase's caption stays";
     EXPECT_STREQ("", demo.resultLines[2]) << "no figure for the interrupted phase";
     EXPECT_EQ(line1, demo.resultLines[1]);
-    EXPECT_EQ(1, demo.useVertexArrays) << "the begun phase's settings stay";
-    EXPECT_EQ(0, demo.overlayMode);
+    EXPECT_EQ(1, demo.settings.useVertexArrays) << "the begun phase's settings stay";
+    EXPECT_EQ(0, demo.settings.overlayMode);
 }
 
 TEST_F(BenchmarkTest, BPressedDuringARunStartsOverFromStateOne)
@@ -412,11 +412,11 @@ TEST_F(BenchmarkTest, BPressedDuringARunStartsOverFromStateOne)
     EXPECT_EQ(kBenchSettleFirst, demo.benchState);
     EXPECT_EQ("Counting ...", Caption());
     EXPECT_EQ(FakeClock::now, demo.benchPhaseTick);
-    EXPECT_EQ(1, demo.useVertexArrays) << "a short run changes no setting";
+    EXPECT_EQ(1, demo.settings.useVertexArrays) << "a short run changes no setting";
 
     Press('B');
     RunRecord run = RunToResults(TenMs);
-    EXPECT_EQ(kOverlayLongResults, demo.overlayMode);
+    EXPECT_EQ(kOverlayLongResults, demo.settings.overlayMode);
     EXPECT_EQ(1, run.callsInState[kBenchStart]);
 }
 
@@ -430,7 +430,7 @@ TEST_F(BenchmarkTest, ABenchmarkAdvancesOnlyWhileAnimating)
         Press('b');
         if (!animate)
             Press('a');
-        ASSERT_EQ(animate, demo.animate);
+        ASSERT_EQ(animate, demo.settings.animate);
         // Esc ends the loop after it has had time to render.
         EXPECT_EQ(0, RunMainLoopWithEscapeAfter(300));
         if (animate) {

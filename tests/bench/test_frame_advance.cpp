@@ -21,7 +21,7 @@ const Tick kStartTick = 1000;
 // moves only for the last one, which sees elapsedMs since the last sample.
 void AdvanceToSample(Tick elapsedMs)
 {
-    for (int i = 1; i < demo.fpsInterval; ++i)
+    for (int i = 1; i < demo.settings.fpsInterval; ++i)
         AdvanceFrame();
     FakeClock::now = demo.fpsStartTick + elapsedMs;
     AdvanceFrame();
@@ -70,7 +70,7 @@ TEST_F(FrameAdvanceTest, RingsAndColourPhaseAccumulateInFloatBySpeed)
     for (float speed : {1.0f, 1.2f * 1.2f * 1.2f}) {
         demo.ringAngle[0] = demo.ringAngle[1] = demo.ringAngle[2] = 0;
         demo.huePhase = 0;
-        demo.speed = speed;
+        demo.settings.speed = speed;
         float a0 = 0, a1 = 0, a2 = 0, hue = 0;
         for (int frame = 0; frame < 10; ++frame) {
             AdvanceFrame();
@@ -145,8 +145,8 @@ TEST_F(FrameAdvanceTest, SampleTextIsFramesOrMillionsOfTrianglesPerSecond)
         {12, 0, 25000, "1"},
     };
     for (const auto& c : cases) {
-        demo.sphereCount = c.spheres;
-        demo.overlayMode = c.overlayMode;
+        demo.settings.sphereCount = c.spheres;
+        demo.settings.overlayMode = c.overlayMode;
         AdvanceToSample(c.elapsedMs);
         EXPECT_STREQ(c.text, demo.resultLines[1]) << c.spheres << " spheres, " << c.elapsedMs;
         EXPECT_FLOAT_EQ(25000.0f / c.elapsedMs, demo.rateFrames);
@@ -157,11 +157,11 @@ TEST_F(FrameAdvanceTest, OverlayModeChangesTheTextOnlyAtTheNextSample)
 {
     UseFakeClock(kStartTick);
     CreateWindowOfClientSize(200, 120);
-    demo.overlayMode = 1;
+    demo.settings.overlayMode = 1;
     AdvanceToSample(250);
     EXPECT_STREQ("100", demo.resultLines[1]);
     Press(' ');
-    ASSERT_EQ(2, demo.overlayMode);
+    ASSERT_EQ(2, demo.settings.overlayMode);
     for (int i = 0; i < 24; ++i)
         AdvanceFrame();
     EXPECT_STREQ("100", demo.resultLines[1]);
@@ -194,7 +194,7 @@ TEST_F(FrameAdvanceTest, SamplesOverTooShortATimeWaitAndCountTheirFrames)
     lastSample = demo.fpsStartTick;
 
     Press('!');
-    ASSERT_EQ(1, demo.fpsInterval);
+    ASSERT_EQ(1, demo.settings.fpsInterval);
     for (int i = 0; i < 5; ++i)
         AdvanceFrame();
     EXPECT_STREQ("1e+03", demo.resultLines[1]);

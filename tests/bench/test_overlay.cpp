@@ -28,28 +28,28 @@ TEST_F(OverlayTest, StatusLinesNameEverySetting)
         int line;
         const char* text;
     } cases[] = {
-        {[] { demo.cullMode = 0; }, 0, "Cull None          "},
-        {[] { demo.cullMode = 2; }, 0, "Cull Front         "},
-        {[] { demo.cullMode = 3; }, 0, "Cull Front and Back"},
-        {[] { demo.lightCount = 0; }, 1, "0 Infinite Lights"},
-        {[] { demo.lightCount = 4; demo.lightKind = 2; }, 1, "4 Spotlights"},
-        {[] { demo.lightCount = 0; demo.lightKind = 2; }, 1, "0 Spotlights"},
-        {[] { demo.immediateMode = 1; }, 2, "Immediate"},
-        {[] { demo.useVertexArrays = 1; }, 2, "Vertex Array"},
-        {[] { demo.useVertexArrays = 1; demo.immediateMode = 1; }, 2, "Vertex Array"},
-        {[] { demo.useVertexArrays = 1; demo.varEnabled = 1; demo.varAllocated = 1; }, 2,
+        {[] { demo.settings.cullMode = 0; }, 0, "Cull None          "},
+        {[] { demo.settings.cullMode = 2; }, 0, "Cull Front         "},
+        {[] { demo.settings.cullMode = 3; }, 0, "Cull Front and Back"},
+        {[] { demo.settings.lightCount = 0; }, 1, "0 Infinite Lights"},
+        {[] { demo.settings.lightCount = 4; demo.settings.lightKind = 2; }, 1, "4 Spotlights"},
+        {[] { demo.settings.lightCount = 0; demo.settings.lightKind = 2; }, 1, "0 Spotlights"},
+        {[] { demo.settings.immediateMode = 1; }, 2, "Immediate"},
+        {[] { demo.settings.useVertexArrays = 1; }, 2, "Vertex Array"},
+        {[] { demo.settings.useVertexArrays = 1; demo.settings.immediateMode = 1; }, 2, "Vertex Array"},
+        {[] { demo.settings.useVertexArrays = 1; demo.varEnabled = 1; demo.varAllocated = 1; }, 2,
          "Vertex Array"},
-        {[] { demo.wireframe = 1; }, 3, "Aliased Lines"},
-        {[] { demo.wireframe = 1; demo.antialiasLines = 1; }, 3, "Anti-Aliased Lines"},
-        {[] { demo.antialiasLines = 1; }, 3, "Filled"},
-        {[] { demo.wireframe = 1; demo.antialiasLines = 1; demo.useVertexArrays = 1; }, 3,
+        {[] { demo.settings.wireframe = 1; }, 3, "Aliased Lines"},
+        {[] { demo.settings.wireframe = 1; demo.settings.antialiasLines = 1; }, 3, "Anti-Aliased Lines"},
+        {[] { demo.settings.antialiasLines = 1; }, 3, "Filled"},
+        {[] { demo.settings.wireframe = 1; demo.settings.antialiasLines = 1; demo.settings.useVertexArrays = 1; }, 3,
          "Filled"},
-        {[] { demo.textureMode = 1; }, 4, "Textured"},
-        {[] { demo.textureMode = 2; }, 4, "Sphere Map Texgen"},
-        {[] { demo.smoothShading = 0; }, 5, "Flat, No Fog"},
-        {[] { demo.fogMode = 1; }, 5, "Smooth, Fog"},
-        {[] { demo.smoothShading = 0; demo.fogMode = 1; }, 5, "Flat, Fog"},
-        {[] { demo.clipMode = 1; }, 6, "User Clip Plane"},
+        {[] { demo.settings.textureMode = 1; }, 4, "Textured"},
+        {[] { demo.settings.textureMode = 2; }, 4, "Sphere Map Texgen"},
+        {[] { demo.settings.smoothShading = 0; }, 5, "Flat, No Fog"},
+        {[] { demo.settings.fogMode = 1; }, 5, "Smooth, Fog"},
+        {[] { demo.settings.smoothShading = 0; demo.settings.fogMode = 1; }, 5, "Flat, Fog"},
+        {[] { demo.settings.clipMode = 1; }, 6, "User Clip Plane"},
     };
     UseFakeClock(7000);
     UpdateStatusText();
@@ -62,14 +62,14 @@ TEST_F(OverlayTest, StatusLinesNameEverySetting)
         UpdateStatusText();
         EXPECT_STREQ(c.text, demo.statusLines[c.line]);
         for (int i = 0; i < 7; ++i) {
-            bool pathChanged = i == 2 && demo.useVertexArrays;
+            bool pathChanged = i == 2 && demo.settings.useVertexArrays;
             if (i != c.line && !pathChanged) {
                 EXPECT_STREQ(kDefaultStatus[i], demo.statusLines[i]) << c.text << ", line " << i;
             }
         }
     }
     for (int mode = 0; mode < 4; ++mode) {
-        demo.cullMode = mode;
+        demo.settings.cullMode = mode;
         UpdateStatusText();
         EXPECT_EQ(5u + 14u, strlen(demo.statusLines[0])) << "every cull label is 14 long";
     }
@@ -89,9 +89,9 @@ TEST_F(OverlayTest, StatusIsShownForTwoSecondsFromEachCallAndNeverDuringABenchma
         demo.benchState = state;
         for (Tick until : {0u, 3500u}) {
             demo.statusUntil = until;
-            demo.cullMode = 0;
-            demo.lightCount = 3;
-            demo.clipMode = 1;
+            demo.settings.cullMode = 0;
+            demo.settings.lightCount = 3;
+            demo.settings.clipMode = 1;
             FakeClock::now += 10;
             UpdateStatusText();
             EXPECT_EQ(until, demo.statusUntil) << "state " << state;
@@ -113,7 +113,7 @@ void PretendRangeIsOn()
     demo.varSupported = 1;
     demo.pfnVertexArrayRange = RecordRange;
     demo.varAllocated = 1;
-    demo.useVertexArrays = 1;
+    demo.settings.useVertexArrays = 1;
 }
 
 void ClearGlErrors()
@@ -165,8 +165,8 @@ class DrawnFrame {
 public:
     DrawnFrame(int width, int height) : width_(width), height_(height)
     {
-        demo.alphaTestNever = 1;
-        demo.doubleBuffer = 0;
+        demo.settings.alphaTestNever = 1;
+        demo.settings.doubleBuffer = 0;
         PaintFrame();
         pixels_.resize((size_t)width * height * 4);
         glReadBuffer(GL_FRONT);
@@ -246,9 +246,9 @@ TEST_F(OverlayTest, StatusLinesAreDrawnWhiteDownTheTopLeft)
         const int kAscent = GlyphAscent();
         const int kDescent = GlyphDescent();
         ASSERT_GT(kAscent, 0);
-        demo.fogMode = c.fog;
+        demo.settings.fogMode = c.fog;
         UpdateStatusText();
-        demo.overlayMode = 1;
+        demo.settings.overlayMode = 1;
         snprintf(demo.resultLines[1], kTextLineLength, "hidden by the status");
         DrawnFrame frame(c.width, c.height);
         EXPECT_EQ(0, frame.Stray(c.fog ? kFogPixel : 0)) << "text stays white in fog";
@@ -360,7 +360,7 @@ TEST_F(OverlayTest, WordsOfTheResultsAreDrawnApart)
     int rights[2] = {0, 0};
     const char* texts[2] = {"AB", "A B"};
     double base = BaselineRow(-0.95, 300);
-    demo.overlayMode = 1;
+    demo.settings.overlayMode = 1;
     for (int i = 0; i < 2; ++i) {
         snprintf(demo.resultLines[1], kTextLineLength, "%s", texts[i]);
         DrawnFrame frame(400, 300);
@@ -381,7 +381,7 @@ TEST_F(OverlayTest, ResultLineOneIsDrawnAtTheBottomLeftInModesOneToThree)
     const int kAscent = GlyphAscent();
     double base = BaselineRow(-0.95, 300);
     for (int mode : {1, 2, 3}) {
-        demo.overlayMode = mode;
+        demo.settings.overlayMode = mode;
         DrawnFrame frame(400, 300);
         int left = 0, right = 0;
         EXPECT_GT(frame.WhiteInRows((int)base - kAscent + 2, (int)base, &left, &right), 10)
@@ -400,7 +400,7 @@ TEST_F(OverlayTest, LongResultsAreFourLinesReadingTopToBottomFromLineZero)
     snprintf(demo.resultLines[1], kTextLineLength, "333 333 333");
     snprintf(demo.resultLines[2], kTextLineLength, "22 22");
     snprintf(demo.resultLines[3], kTextLineLength, "1");
-    demo.overlayMode = kOverlayLongResults;
+    demo.settings.overlayMode = kOverlayLongResults;
     const int kAscent = GlyphAscent();
     DrawnFrame frame(400, 300);
     double step = LineStepOfHalfHeight(400, 300);
@@ -434,8 +434,8 @@ TEST_F(OverlayTest, StatusHidesTheResultBlock)
     CreateWindowOfClientSize(400, 300);
     for (int i = 0; i < 4; ++i)
         snprintf(demo.resultLines[i], kTextLineLength, "8888 8888");
-    demo.overlayMode = kOverlayLongResults;
-    demo.clipMode = 1;
+    demo.settings.overlayMode = kOverlayLongResults;
+    demo.settings.clipMode = 1;
     UpdateStatusText();
     const int kAscent = GlyphAscent();
     const int kDescent = GlyphDescent();
@@ -464,7 +464,7 @@ TEST_F(OverlayTest, DrawingLeavesLightingOffAndWhiteAndSkipsAZeroHeight)
         SCOPED_TRACE(std::to_string(c.statusUntil) + " " + std::to_string(c.overlayMode) + " " +
                      std::to_string(c.clientHeight));
         demo.statusUntil = c.statusUntil;
-        demo.overlayMode = c.overlayMode;
+        demo.settings.overlayMode = c.overlayMode;
         demo.clientHeight = c.clientHeight;
         glEnable(GL_LIGHTING);
         glColor3f(0.25f, 0.5f, 0.75f);

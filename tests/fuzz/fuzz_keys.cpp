@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         exit(1);
     }
     SetUpGl();
-    demo.oneSphere = 1;
+    demo.settings.oneSphere = 1;
     start = new DemoState(demo);
     return 0;
 }

@@ -76,8 +76,8 @@ void SetUpLitView(bool textured)
     SetUpPlainView();
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
-    demo.lightKind = 0;
-    demo.lightCount = 2;
+    demo.settings.lightKind = 0;
+    demo.settings.lightCount = 2;
     ApplyLightCount();
     if (textured) {
         static unsigned char texels[8 * 8 * 4];
@@ -509,10 +509,10 @@ private:
 
 void SetPath(int arrays, int immediate, int wireframe, int textureMode)
 {
-    demo.useVertexArrays = arrays;
-    demo.immediateMode = immediate;
-    demo.wireframe = wireframe;
-    demo.textureMode = textureMode;
+    demo.settings.useVertexArrays = arrays;
+    demo.settings.immediateMode = immediate;
+    demo.settings.wireframe = wireframe;
+    demo.settings.textureMode = textureMode;
 }
 
 using SphereMeshTest = MainWindowTest;
@@ -750,7 +750,7 @@ TEST_F(SphereMeshTest, FansAndStripsDescribeTheTriangleList)
 TEST_F(SphereMeshTest, SphereCountChangesLeaveMeshAndListsUntouched)
 {
     CreateWindowOfClientSize(kView, kView);
-    ASSERT_EQ(20, demo.sphereCount);
+    ASSERT_EQ(20, demo.settings.sphereCount);
     MeshCopy built = CopyMesh();
     Pixels before[3], after[3];
     GLuint lists[3] = {demo.listTextured, demo.listPlain, demo.listWire};
@@ -759,7 +759,7 @@ TEST_F(SphereMeshTest, SphereCountChangesLeaveMeshAndListsUntouched)
 
     ChangeSphereCount(+3);
     ChangeSphereCount(-11);
-    demo.sphereCount = 32;
+    demo.settings.sphereCount = 32;
     CompileSphereList(demo.listPlain, 1, 0);
     AllocVertexBlocks();
     ExpectSameMesh(built, CopyMesh());
@@ -841,7 +841,7 @@ TEST_F(SpherePathTest, EverySolidPathSendsTheSameTriangles)
         {"arrays, triangle list", 0, 0, 0},
     };
     for (const auto& c : cases) {
-        demo.arrayStrips = c.strips;
+        demo.settings.arrayStrips = c.strips;
         Feedback fb = CaptureFeedback([&] {
             if (c.immediate)
                 BuildAndDrawSphere(1, c.textured);
@@ -935,9 +935,9 @@ TEST_F(SpherePathTest, ArraysExchangeSAndTAndFansKeepTheCurrentCoordinate)
     EXPECT_EQ(1.0f, current[0]);
     EXPECT_EQ(0.96875f, current[1]) << "left behind by the last strip vertex";
 
-    demo.textureMode = 1;
+    demo.settings.textureMode = 1;
     for (int strips = 0; strips <= 1; ++strips) {
-        demo.arrayStrips = strips;
+        demo.settings.arrayStrips = strips;
         Feedback arrays = CaptureFeedback([&] {
             glTexCoord2f(kS, kT);
             DrawSphereArrays();
@@ -999,8 +999,8 @@ TEST_F(SpherePathTest, ArrayPathLeavesEveryClientArrayDisabled)
     };
     for (const auto& c : cases) {
         SetPath(1, 0, 0, c.textureMode);
-        demo.arrayNormals = c.normals;
-        demo.arrayStrips = c.strips;
+        demo.settings.arrayNormals = c.normals;
+        demo.settings.arrayStrips = c.strips;
         if (c.normalsAlreadyOn) {
             glNormalPointer(GL_FLOAT, 12, demo.arrayBase->normals);
             glEnableClientState(GL_NORMAL_ARRAY);
@@ -1018,11 +1018,11 @@ TEST_F(SpherePathTest, WithoutTheNormalArrayVerticesTakeTheCurrentNormal)
 {
     CreateWindowOfClientSize(kView, kView);
     SetUpPlainView();
-    demo.lightCount = 1;
+    demo.settings.lightCount = 1;
     ApplyLightCount();
     SetPath(1, 0, 0, 0);
     for (int normals = 0; normals <= 1; ++normals) {
-        demo.arrayNormals = normals;
+        demo.settings.arrayNormals = normals;
         Feedback fb = CaptureFeedback([] {
             glNormal3f(0, 0, 1);
             DrawSphere();
@@ -1049,8 +1049,8 @@ TEST(SphereListChoice, SelectSphereListFollowsWireframeThenTexture)
         {1, 0, 33}, {1, 1, 33}, {1, 2, 33},
     };
     for (const auto& c : cases) {
-        demo.wireframe = c.wireframe;
-        demo.textureMode = c.textureMode;
+        demo.settings.wireframe = c.wireframe;
+        demo.settings.textureMode = c.textureMode;
         demo.currentList = 0;
         SelectSphereList();
         EXPECT_EQ(c.expected, demo.currentList) << c.wireframe << " " << c.textureMode;
@@ -1073,8 +1073,8 @@ TEST_F(SpherePathTest, NoDrawingPathAllocates)
     auto drawAll = [&](int times) {
         for (const auto& p : paths) {
             SetPath(p.arrays, p.immediate, p.wireframe, p.textureMode);
-            demo.arrayStrips = p.strips;
-            demo.arrayNormals = p.normals;
+            demo.settings.arrayStrips = p.strips;
+            demo.settings.arrayNormals = p.normals;
             demo.currentList = p.list ? p.list : demo.listPlain;
             for (int i = 0; i < times; ++i)
                 DrawSphere();
@@ -1212,10 +1212,10 @@ TEST_F(LightsTest, LightCountSwitchesLightingAndTheFirstLights)
     // Down and up again, so every light is seen switching both ways.
     const int counts[] = {4, 3, 2, 1, 0, 1, 2, 3, 4, 0};
     for (int kind = 0; kind <= 2; kind += 2) {
-        demo.lightKind = kind;
+        demo.settings.lightKind = kind;
         for (int count : counts) {
             SCOPED_TRACE(testing::Message() << "kind " << kind << ", count " << count);
-            demo.lightCount = count;
+            demo.settings.lightCount = count;
             ApplyLightCount();
             ExpectEnables(count > 0 ? GL_TRUE : GL_FALSE, count);
             for (int n = 0; n < 4; ++n)

@@ -312,7 +312,7 @@ TEST(SelectArrayBase, DriverBlockOnlyWhenArraysRangeEntryPointAndBlockAllAgree)
                      std::to_string(block));
         ResetDemoState();
         demo.systemBlock = heapBlock;
-        demo.useVertexArrays = arrays;
+        demo.settings.useVertexArrays = arrays;
         demo.varEnabled = enabled;
         demo.pfnVertexArrayRange = entryPoint ? &FakeVertexArrayRange : nullptr;
         demo.varBlock = block ? &fakeDriverBlock : nullptr;
@@ -362,7 +362,7 @@ TEST_F(SetVarEnabledTest, HandsOverTheRangeOnlyWhenEnablingWithEntryPointAndBloc
         demo.varEnabled = 1 - c.enable;
         demo.pfnVertexArrayRange = c.entryPoint ? &FakeVertexArrayRange : nullptr;
         demo.varBlock = c.block ? &fakeDriverBlock : nullptr;
-        demo.useVertexArrays = c.arrays;
+        demo.settings.useVertexArrays = c.arrays;
         range = RangeRecord();
 
         SetVarEnabled(c.enable);
@@ -389,7 +389,7 @@ TEST_F(SetVarEnabledTest, EnablingWithoutArraysWaitsForTheVKey)
 {
     CreateWindowWithFakeAllocator();
     OfferExtension();
-    ASSERT_EQ(0, demo.useVertexArrays);
+    ASSERT_EQ(0, demo.settings.useVertexArrays);
 
     RunKeyCommand('R');
     EXPECT_EQ(1, demo.varEnabled);
@@ -397,7 +397,7 @@ TEST_F(SetVarEnabledTest, EnablingWithoutArraysWaitsForTheVKey)
     EXPECT_EQ(demo.systemBlock, demo.arrayBase);
 
     RunKeyCommand('V');
-    EXPECT_EQ(1, demo.useVertexArrays);
+    EXPECT_EQ(1, demo.settings.useVertexArrays);
     EXPECT_EQ(&fakeDriverBlock, demo.arrayBase);
     EXPECT_EQ(1, range.calls) << "V only chooses the block";
 
@@ -463,7 +463,7 @@ TEST_F(RangeKeyTest, StatusLineAsksTheGlOnlyWhenTheRangeIsInUse)
                      std::to_string(entryPoint) + ", allocated " + std::to_string(allocated));
         MakeProgramContextCurrent();
         TakeGlErrors();
-        demo.useVertexArrays = 1;
+        demo.settings.useVertexArrays = 1;
         demo.varEnabled = enabled;
         demo.pfnVertexArrayRange = entryPoint ? &FakeVertexArrayRange : nullptr;
         demo.varAllocated = allocated;
@@ -515,8 +515,8 @@ protected:
     void StartLongRun()
     {
         // One small sphere per frame keeps a thousand frames quick.
-        demo.oneSphere = 1;
-        demo.doubleBuffer = 0;
+        demo.settings.oneSphere = 1;
+        demo.settings.doubleBuffer = 0;
         demo.benchKind = kBenchLong;
         demo.benchState = kBenchStart;
     }
@@ -552,7 +552,7 @@ TEST_F(VarBenchmarkTest, VertexArrayPhaseDrawsFromTheDriverBlock)
     FakeClock::now += 20;
     AdvanceFrame();
     ASSERT_EQ(kBenchSettleArrays, demo.benchState);
-    EXPECT_EQ(1, demo.useVertexArrays);
+    EXPECT_EQ(1, demo.settings.useVertexArrays);
     EXPECT_EQ(1, demo.varEnabled);
     EXPECT_EQ(&fakeDriverBlock, demo.arrayBase);
     EXPECT_EQ(1, range.calls);
@@ -583,7 +583,7 @@ TEST_F(VarBenchmarkTest, VertexArrayPhaseDrawsFromTheDriverBlock)
     FakeClock::now += 20;
     AdvanceFrame();
     ASSERT_EQ(kBenchSettleSphereMap, demo.benchState);
-    EXPECT_EQ(0, demo.useVertexArrays);
+    EXPECT_EQ(0, demo.settings.useVertexArrays);
     EXPECT_EQ(0, demo.varEnabled);
     EXPECT_EQ(demo.systemBlock, demo.arrayBase);
     EXPECT_EQ(1, range.calls) << "turning off does not hand the range over again";
@@ -601,7 +601,7 @@ TEST_F(VarBenchmarkTest, WithoutTheExtensionTheArrayPhaseReadsTheHeapBlock)
     FakeClock::now += 20;
     AdvanceFrame();
     ASSERT_EQ(kBenchSettleArrays, demo.benchState);
-    EXPECT_EQ(1, demo.useVertexArrays);
+    EXPECT_EQ(1, demo.settings.useVertexArrays);
     EXPECT_EQ(0, demo.varEnabled);
     EXPECT_EQ(demo.systemBlock, demo.arrayBase);
     EXPECT_EQ(0, range.calls);

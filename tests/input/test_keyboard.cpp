@@ -1,6 +1,9 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <type_traits>
+#include <vector>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -13,13 +16,11 @@
 namespace {
 
 // Every field of the record, so that a key can be checked against all that
-// it must leave alone.
+// it must leave alone. The settings are one entry: a setting added to them
+// is compared with the others without being named here, and a field added
+// to the record outside them is found missing by the key test's first check.
 #define DEMO_FIELDS(X)                                                                        \
-    X(animate) X(sphereCount) X(speed) X(lightCount) X(lightKind) X(smallWindow)             \
-    X(cullMode) X(fogMode) X(offsetX) X(offsetY) X(fpsInterval) X(immediateMode)             \
-    X(smoothShading) X(wireframe) X(antialiasLines) X(doubleBuffer) X(clipMode)              \
-    X(sceneMode) X(useVertexArrays) X(textureMode) X(arrayNormals) X(oneSphere)              \
-    X(alphaTestNever) X(arrayStrips) X(overlayMode) X(validate) X(keepSwapInterval)           \
+    X(settings) X(smallWindow) X(validate) X(keepSwapInterval)                               \
     X(centerZ) X(centerVelocityZ)                                                            \
     X(centerY) X(centerX) X(ringAngle) X(huePhase) X(centerColor) X(ringPositions)           \
     X(ringColors) X(ringSlots) X(frameCount) X(fpsStartTick) X(fpsFramesWaiting) X(rateFrames) \
@@ -35,7 +36,8 @@ namespace {
     X(varBlock) X(arrayBase) X(triIndices) X(triIndexCount) X(stripIndexPool) X(stripTable)  \
     X(stripCount)
 
-// Names of the fields in which a and b differ, or "" when none.
+// Names of the fields in which a and b differ, or "" when none; within the
+// settings, the first byte that differs.
 std::string ChangedFields(const DemoState& a, const DemoState& b)
 {
     std::string names;
@@ -44,16 +46,50 @@ std::string ChangedFields(const DemoState& a, const DemoState& b)
         names += " " #f;
     DEMO_FIELDS(COMPARE_FIELD)
 #undef COMPARE_FIELD
+    const unsigned char* x = (const unsigned char*)&a.settings;
+    const unsigned char* y = (const unsigned char*)&b.settings;
+    for (size_t i = 0; i < sizeof a.settings; ++i) {
+        if (x[i] != y[i]) {
+            names += " (at byte " + std::to_string(i) + " of the settings)";
+            break;
+        }
+    }
     return names;
 }
 
-size_t ListedFieldBytes()
+// The bytes of DemoState that no member covers: each member has an
+// initializer, so records made in storage filled two ways differ only there.
+std::vector<bool> PaddingBytes()
 {
-    size_t bytes = 0;
-#define ADD_FIELD(f) bytes += sizeof demo.f;
-    DEMO_FIELDS(ADD_FIELD)
-#undef ADD_FIELD
-    return bytes;
+    typedef std::aligned_storage<sizeof(DemoState), alignof(DemoState)>::type Storage;
+    std::unique_ptr<Storage> zeros(new Storage), ones(new Storage);
+    void* (*volatile fill)(void*, int, size_t) = memset;  // not dropped as a dead store
+    fill(zeros.get(), 0x00, sizeof(DemoState));
+    fill(ones.get(), 0xFF, sizeof(DemoState));
+    new (zeros.get()) DemoState;
+    new (ones.get()) DemoState;
+    std::vector<bool> padding(sizeof(DemoState));
+    for (size_t i = 0; i < sizeof(DemoState); ++i)
+        padding[i] = ((const unsigned char*)zeros.get())[i] != ((const unsigned char*)ones.get())[i];
+    return padding;
+}
+
+// Offsets of the record's bytes that are neither padding nor in a listed
+// field, or "" when the list covers the record.
+std::string UnlistedBytes()
+{
+    std::vector<bool> covered = PaddingBytes();
+    const unsigned char* base = (const unsigned char*)&demo;
+#define COVER_FIELD(f)                                                       \
+    for (size_t i = 0; i < sizeof demo.f; ++i)                               \
+        covered[(size_t)((const unsigned char*)&demo.f - base) + i] = true;
+    DEMO_FIELDS(COVER_FIELD)
+#undef COVER_FIELD
+    std::string unlisted;
+    for (size_t i = 0; i < covered.size(); ++i)
+        if (!covered[i] && (i == 0 || covered[i - 1]))
+            unlisted += " " + std::to_string(i);
+    return unlisted;
 }
 
 std::unique_ptr<DemoState> Snapshot()
@@ -87,34 +123,34 @@ struct Field {
     {#f, [](const DemoState& d) { return (double)d.f; },        \
      [](DemoState& d, double v) { d.f = (decltype(d.f))v; }}
 
-const Field kOverlay = FIELD(overlayMode);
-const Field kFpsInterval = FIELD(fpsInterval);
-const Field kArrayStrips = FIELD(arrayStrips);
-const Field kSpheres = FIELD(sphereCount);
-const Field kOneSphere = FIELD(oneSphere);
-const Field kAlphaNever = FIELD(alphaTestNever);
-const Field kAaLines = FIELD(antialiasLines);
-const Field kAnimate = FIELD(animate);
+const Field kOverlay = FIELD(settings.overlayMode);
+const Field kFpsInterval = FIELD(settings.fpsInterval);
+const Field kArrayStrips = FIELD(settings.arrayStrips);
+const Field kSpheres = FIELD(settings.sphereCount);
+const Field kOneSphere = FIELD(settings.oneSphere);
+const Field kAlphaNever = FIELD(settings.alphaTestNever);
+const Field kAaLines = FIELD(settings.antialiasLines);
+const Field kAnimate = FIELD(settings.animate);
 const Field kBenchState = FIELD(benchState);
 const Field kBenchKind = FIELD(benchKind);
-const Field kCull = FIELD(cullMode);
-const Field kDouble = FIELD(doubleBuffer);
-const Field kFog = FIELD(fogMode);
-const Field kScene = FIELD(sceneMode);
-const Field kImmediate = FIELD(immediateMode);
-const Field kLightKind = FIELD(lightKind);
-const Field kLights = FIELD(lightCount);
-const Field kSmooth = FIELD(smoothShading);
-const Field kNormals = FIELD(arrayNormals);
+const Field kCull = FIELD(settings.cullMode);
+const Field kDouble = FIELD(settings.doubleBuffer);
+const Field kFog = FIELD(settings.fogMode);
+const Field kScene = FIELD(settings.sceneMode);
+const Field kImmediate = FIELD(settings.immediateMode);
+const Field kLightKind = FIELD(settings.lightKind);
+const Field kLights = FIELD(settings.lightCount);
+const Field kSmooth = FIELD(settings.smoothShading);
+const Field kNormals = FIELD(settings.arrayNormals);
 const Field kSmall = FIELD(smallWindow);
 const Field kRange = FIELD(varEnabled);
-const Field kSpeed = FIELD(speed);
-const Field kTexture = FIELD(textureMode);
-const Field kClip = FIELD(clipMode);
-const Field kArrays = FIELD(useVertexArrays);
-const Field kWire = FIELD(wireframe);
-const Field kOffsetX = FIELD(offsetX);
-const Field kOffsetY = FIELD(offsetY);
+const Field kSpeed = FIELD(settings.speed);
+const Field kTexture = FIELD(settings.textureMode);
+const Field kClip = FIELD(settings.clipMode);
+const Field kArrays = FIELD(settings.useVertexArrays);
+const Field kWire = FIELD(settings.wireframe);
+const Field kOffsetX = FIELD(settings.offsetX);
+const Field kOffsetY = FIELD(settings.offsetY);
 #undef FIELD
 
 struct Change {
@@ -259,7 +295,7 @@ TEST_F(KeyTest, EveryKeyOfTheTableChangesItsFieldsAndNothingElse)
 {
     UseFakeClock(kPressTick);
     CreateWindowOfClientSize(240, 160);
-    EXPECT_GE(ListedFieldBytes() + 64, sizeof(DemoState)) << "a field is missing from the list";
+    EXPECT_EQ("", UnlistedBytes()) << "offsets of fields missing from the list";
     for (const KeyRow& row : kKeyTable) {
         if (row.changes[0].field == &kRange && demo.varSupported)
             continue;  // the range keys with the extension have a test of their own
@@ -321,9 +357,9 @@ TEST_F(KeyTest, CodesOutsideTheTableDoNothing)
     // Only the low byte counts, taken as a signed character: 'C' with bit 7
     // set is no 'C', but with higher bits of wParam set it is.
     Press(0x80 | 'C');
-    EXPECT_EQ(1, demo.cullMode);
+    EXPECT_EQ(1, demo.settings.cullMode);
     Press(0x100 | 'C');
-    EXPECT_EQ(2, demo.cullMode);
+    EXPECT_EQ(2, demo.settings.cullMode);
 }
 
 TEST_F(KeyTest, EscapeDestroysTheWindowAndQuitsWithZero)
@@ -341,20 +377,20 @@ TEST_F(KeyTest, SpeedClimbsThirteenRungsAndComesBackToExactlyOne)
     const double rungs[14] = {1.0,        1.2,        1.44,       1.728,      2.0736,
                               2.48832,    2.985984,   3.5831808,  4.29981696, 5.15978035,
                               6.19173642, 7.43008371, 8.91610045, 10.69932054};
-    EXPECT_EQ(1.0f, demo.speed);
+    EXPECT_EQ(1.0f, demo.settings.speed);
     for (int k = 1; k <= 13; ++k) {
         Press('S');
-        EXPECT_NEAR(rungs[k], demo.speed, 1e-5 * rungs[k]) << "press " << k;
+        EXPECT_NEAR(rungs[k], demo.settings.speed, 1e-5 * rungs[k]) << "press " << k;
     }
     Press('S');
-    EXPECT_NEAR(10.69932054, demo.speed, 1e-4) << "the fourteenth press leaves the top rung";
+    EXPECT_NEAR(10.69932054, demo.settings.speed, 1e-4) << "the fourteenth press leaves the top rung";
     for (int k = 12; k >= 0; --k) {
         Press('s');
-        EXPECT_NEAR(rungs[k], demo.speed, 1e-5 * rungs[k]) << "down to rung " << k;
+        EXPECT_NEAR(rungs[k], demo.settings.speed, 1e-5 * rungs[k]) << "down to rung " << k;
     }
-    EXPECT_EQ(1.0f, demo.speed) << "the bottom is exactly where the speed started";
+    EXPECT_EQ(1.0f, demo.settings.speed) << "the bottom is exactly where the speed started";
     Press('s');
-    EXPECT_EQ(1.0f, demo.speed);
+    EXPECT_EQ(1.0f, demo.settings.speed);
 }
 
 TEST_F(KeyTest, HoldingPlusOrMinusStopsAtTheSphereLimits)
@@ -362,12 +398,12 @@ TEST_F(KeyTest, HoldingPlusOrMinusStopsAtTheSphereLimits)
     CreateWindowOfClientSize(200, 120);
     for (int i = 0; i < 20; ++i)
         Press('+');
-    EXPECT_EQ(32, demo.sphereCount);
+    EXPECT_EQ(32, demo.settings.sphereCount);
     EXPECT_EQ(32, demo.ringSlots);
     EXPECT_EQ(0, demo.fontListsPending);
     for (int i = 0; i < 30; ++i)
         Press('-');
-    EXPECT_EQ(12, demo.sphereCount);
+    EXPECT_EQ(12, demo.settings.sphereCount);
     EXPECT_EQ(12, demo.ringSlots);
     EXPECT_TRUE(glIsList(demo.listTextured));
     EXPECT_TRUE(glIsList(demo.listWire));
@@ -383,7 +419,7 @@ TEST_F(KeyTest, LightCountStopsAtZeroAndFourYetRefreshesTheStatusThere)
     for (const auto& p : presses) {
         demo.statusUntil = 0;
         Press(p.key);
-        EXPECT_EQ(p.count, demo.lightCount) << p.key;
+        EXPECT_EQ(p.count, demo.settings.lightCount) << p.key;
         EXPECT_EQ(kPressTick + 2000, demo.statusUntil) << p.key << " to " << p.count;
     }
     EXPECT_STREQ("0 Infinite Lights", demo.statusLines[1]);
@@ -393,10 +429,10 @@ TEST_F(KeyTest, CullCyclesBackFrontBothNoneBack)
 {
     CreateWindowOfClientSize(200, 120);
     const int expected[] = {2, 3, 0, 1, 2};
-    EXPECT_EQ(1, demo.cullMode);
+    EXPECT_EQ(1, demo.settings.cullMode);
     for (int i = 0; i < 5; ++i) {
         Press(i % 2 ? 'c' : 'C');
-        EXPECT_EQ(expected[i], demo.cullMode) << i;
+        EXPECT_EQ(expected[i], demo.settings.cullMode) << i;
     }
 }
 
@@ -411,7 +447,7 @@ TEST_F(KeyTest, LightKindAlternatesAndIsAppliedToTheLights)
     };
     for (const auto& s : steps) {
         Press(s.key);
-        EXPECT_EQ(s.kind, demo.lightKind);
+        EXPECT_EQ(s.kind, demo.settings.lightKind);
         EXPECT_STREQ(s.line, demo.statusLines[1]);
         for (int n = 0; n < 4; ++n) {
             GLfloat cutoff = 0, position[4] = {};
@@ -437,8 +473,8 @@ TEST_F(KeyTest, TextureAndWireframeKeysPickTheSphereList)
     };
     for (const auto& s : steps) {
         Press(s.key);
-        EXPECT_EQ(s.textureMode, demo.textureMode) << s.key;
-        EXPECT_EQ(s.wireframe, demo.wireframe) << s.key;
+        EXPECT_EQ(s.textureMode, demo.settings.textureMode) << s.key;
+        EXPECT_EQ(s.wireframe, demo.settings.wireframe) << s.key;
         EXPECT_EQ(demo.*s.list, demo.currentList) << s.key << " to mode " << s.textureMode;
     }
 }
@@ -464,16 +500,16 @@ TEST_F(KeyTest, SpaceCyclesTheOverlayOrStopsABenchmark)
     CreateWindowOfClientSize(200, 120);
     for (int expected : {1, 2, 0, 1}) {
         Press(' ');
-        EXPECT_EQ(expected, demo.overlayMode);
+        EXPECT_EQ(expected, demo.settings.overlayMode);
         EXPECT_EQ(kBenchIdle, demo.benchState);
     }
     for (int state : {kBenchStart, kBenchSettleFirst, kBenchMeasureFirst, kBenchMeasureArrays,
                       kBenchMeasureSphereMap, kBenchShowingResults, kBenchLeave}) {
         demo.benchState = state;
-        demo.overlayMode = kOverlayLongResults;
+        demo.settings.overlayMode = kOverlayLongResults;
         Press(' ');
         EXPECT_EQ(kBenchLeave, demo.benchState) << state;
-        EXPECT_EQ(0, demo.overlayMode) << state;
+        EXPECT_EQ(0, demo.settings.overlayMode) << state;
     }
 }
 
@@ -485,8 +521,8 @@ TEST_F(KeyTest, KeysActDuringABenchmarkButShowNoStatus)
     Press('C');
     Press('L');
     Press('W');
-    EXPECT_EQ(2, demo.cullMode);
-    EXPECT_EQ(2, demo.lightCount);
+    EXPECT_EQ(2, demo.settings.cullMode);
+    EXPECT_EQ(2, demo.settings.lightCount);
     EXPECT_EQ(demo.listWire, demo.currentList);
     EXPECT_EQ(0u, demo.statusUntil);
     EXPECT_STREQ("", demo.statusLines[0]);

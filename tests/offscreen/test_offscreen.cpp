@@ -206,7 +206,7 @@ TEST_P(OffscreenSceneTest, PictureMatchesTheX11FrameOutsideTheOverlay)
         FakeClock::now += 10;
         AdvanceFrame();
         // The last frame into the front buffer, which reads back here.
-        demo.doubleBuffer = frame + 1 < c.frames;
+        demo.settings.doubleBuffer = frame + 1 < c.frames;
         PaintFrame();
     }
     Picture x11 = ReadFrontBuffer();

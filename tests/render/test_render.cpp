@@ -163,7 +163,7 @@ using RingLayoutTest = MainWindowTest;
 
 void ExpectLayoutFor(int count)
 {
-    ASSERT_EQ(count, demo.sphereCount);
+    ASSERT_EQ(count, demo.settings.sphereCount);
     ASSERT_EQ(count, demo.ringSlots);
     for (int i = 0; i < count; ++i) {
         double theta = (double)i / count * 6.2831852;
@@ -180,7 +180,7 @@ TEST_F(RingLayoutTest, SlotsAreEvenlySpacedClockwiseFromTheTop)
 {
     CreateWindowOfClientSize(200, 120);
     for (int count : {12, 20, 32}) {
-        demo.sphereCount = count;
+        demo.settings.sphereCount = count;
         LayoutRings();
         ExpectLayoutFor(count);
         EXPECT_EQ(0.0f, demo.ringPositions[0]) << "slot 0 at the top";
@@ -210,14 +210,14 @@ TEST_F(RingLayoutTest, RepeatedLayoutsKeepTheirContentAndNoMemory)
 {
     CreateWindowOfClientSize(200, 120);
     for (int count = 12; count <= 32; ++count) {
-        demo.sphereCount = count;
+        demo.settings.sphereCount = count;
         LayoutRings();
     }
     size_t before = HeapBytesInUse();
     ASSERT_GT(before, 0u) << "the heap walk sees the heaps";
     for (int round = 0; round < 50; ++round) {
         for (int count = 12; count <= 32; ++count) {
-            demo.sphereCount = count;
+            demo.settings.sphereCount = count;
             LayoutRings();
         }
     }
@@ -252,20 +252,20 @@ TEST_F(RingLayoutTest, SphereCountKeysKeepMemoryFlat)
 TEST_F(RingLayoutTest, FailedAllocationKeepsThePreviousLayoutAndCount)
 {
     CreateWindowOfClientSize(200, 120);
-    demo.sphereCount = 16;
+    demo.settings.sphereCount = 16;
     LayoutRings();
     const float* positions = demo.ringPositions;
     const PackedRgb* colors = demo.ringColors;
     for (int impossible : {INT_MAX, -1}) {
-        demo.sphereCount = impossible;
+        demo.settings.sphereCount = impossible;
         LayoutRings();
         EXPECT_EQ(positions, demo.ringPositions);
         EXPECT_EQ(colors, demo.ringColors);
         ExpectLayoutFor(16);
     }
-    demo.doubleBuffer = 0;
+    demo.settings.doubleBuffer = 0;
     PaintFrame();
-    demo.sphereCount = 24;
+    demo.settings.sphereCount = 24;
     LayoutRings();
     ExpectLayoutFor(24);
 }
@@ -306,7 +306,7 @@ using ProjectionTest = MainWindowTest;
 TEST_F(ProjectionTest, FrameLoadsTheFrustumOfTheClientSize)
 {
     CreateWindowOfClientSize(200, 120);
-    demo.doubleBuffer = 0;
+    demo.settings.doubleBuffer = 0;
     for (const ExtentCase& c : kExtentCases) {
         demo.clientWidth = c.width;
         demo.clientHeight = c.height;
@@ -355,12 +355,12 @@ TEST_F(FrameStateTest, FrameLeavesIdentityModelviewDepthWritesAndNoStrayEnables)
         {"sphere map, alpha never, status", 0, 2, 1, 0, 0, 0, 1},
     };
     for (const LeftoverCase& c : cases) {
-        demo.clipMode = c.clipMode;
-        demo.textureMode = c.textureMode;
-        demo.alphaTestNever = c.alphaTestNever;
-        demo.wireframe = c.wireframe;
-        demo.antialiasLines = c.antialiasLines;
-        demo.sceneMode = c.sceneMode;
+        demo.settings.clipMode = c.clipMode;
+        demo.settings.textureMode = c.textureMode;
+        demo.settings.alphaTestNever = c.alphaTestNever;
+        demo.settings.wireframe = c.wireframe;
+        demo.settings.antialiasLines = c.antialiasLines;
+        demo.settings.sceneMode = c.sceneMode;
         demo.statusUntil = 0;
         if (c.status)
             UpdateStatusText();
@@ -395,10 +395,10 @@ TEST_F(FrameStateTest, FrameLeavesIdentityModelviewDepthWritesAndNoStrayEnables)
 TEST_F(FrameStateTest, FrameSetsFogCullingShadingAndTheClipPlane)
 {
     CreateWindowOfClientSize(320, 240);
-    demo.fogMode = 1;
-    demo.cullMode = 2;
-    demo.smoothShading = 0;
-    demo.clipMode = 1;
+    demo.settings.fogMode = 1;
+    demo.settings.cullMode = 2;
+    demo.settings.smoothShading = 0;
+    demo.settings.clipMode = 1;
     PaintFrame();
     EXPECT_TRUE(glIsEnabled(GL_FOG));
     GLint fogMode = 0;
@@ -424,9 +424,9 @@ TEST_F(FrameStateTest, FrameSetsFogCullingShadingAndTheClipPlane)
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(kept[i], plane[i]) << "the first pass's side is back in place";
 
-    demo.fogMode = 0;
-    demo.cullMode = 0;
-    demo.smoothShading = 1;
+    demo.settings.fogMode = 0;
+    demo.settings.cullMode = 0;
+    demo.settings.smoothShading = 1;
     PaintFrame();
     EXPECT_FALSE(glIsEnabled(GL_FOG));
     EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
@@ -434,7 +434,7 @@ TEST_F(FrameStateTest, FrameSetsFogCullingShadingAndTheClipPlane)
     EXPECT_EQ(GL_SMOOTH, shading);
     const GLenum faces[4] = {0, GL_BACK, GL_FRONT, GL_FRONT_AND_BACK};
     for (int mode = 1; mode <= 3; ++mode) {
-        demo.cullMode = mode;
+        demo.settings.cullMode = mode;
         PaintFrame();
         EXPECT_TRUE(glIsEnabled(GL_CULL_FACE)) << mode;
         glGetIntegerv(GL_CULL_FACE_MODE, &face);
@@ -445,8 +445,8 @@ TEST_F(FrameStateTest, FrameSetsFogCullingShadingAndTheClipPlane)
 TEST_F(FrameStateTest, OneSphereModePinsTheCentreEveryFrame)
 {
     CreateWindowOfClientSize(320, 240);
-    demo.oneSphere = 1;
-    demo.doubleBuffer = 0;
+    demo.settings.oneSphere = 1;
+    demo.settings.doubleBuffer = 0;
     for (int frame = 0; frame < 3; ++frame) {
         demo.centerX = 2.0f;
         demo.centerY = -1.5f;
@@ -456,7 +456,7 @@ TEST_F(FrameStateTest, OneSphereModePinsTheCentreEveryFrame)
         EXPECT_EQ(0.0f, demo.centerY);
         EXPECT_EQ(-3.0f, demo.centerZ);
     }
-    demo.oneSphere = 0;
+    demo.settings.oneSphere = 0;
     demo.centerZ = -20.0f;
     PaintFrame();
     EXPECT_EQ(-20.0f, demo.centerZ) << "left alone without one-sphere mode";
@@ -488,7 +488,7 @@ TEST_F(SceneTest, BlackPassKeepsTheLastColouredMaterial)
 {
     CreateWindowOfClientSize(200, 120);
     DrawSpheres(0);
-    PackedRgb last = demo.ringColors[demo.sphereCount - 1];
+    PackedRgb last = demo.ringColors[demo.settings.sphereCount - 1];
     GLfloat colour[4], diffuse[4];
     glGetFloatv(GL_CURRENT_COLOR, colour);
     EXPECT_NEAR((last & 0xFF) / 255.0f, colour[0], 1e-6f);
@@ -504,14 +504,14 @@ TEST_F(SceneTest, BlackPassKeepsTheLastColouredMaterial)
     EXPECT_EQ((last & 0xFF) * 0.003921569f, diffuse[0]);
     EXPECT_EQ(64 * 0.003921569f, diffuse[3]);
 
-    demo.oneSphere = 1;
+    demo.settings.oneSphere = 1;
     DrawSpheres(1);
     glGetFloatv(GL_CURRENT_COLOR, colour);
     EXPECT_NEAR(192 / 255.0f, colour[3], 1e-6f) << "the black centre sphere";
 
-    demo.oneSphere = 0;
-    demo.wireframe = 1;
-    demo.antialiasLines = 1;
+    demo.settings.oneSphere = 0;
+    demo.settings.wireframe = 1;
+    demo.settings.antialiasLines = 1;
     glEnable(GL_BLEND);
     DrawSpheres(0);
     glGetFloatv(GL_CURRENT_COLOR, colour);
@@ -575,16 +575,16 @@ int CornerOf(const std::vector<GLfloat>& v)
 // Unlit, so the feedback colours are the vertex colours themselves.
 void PrepareUnlitFrame()
 {
-    demo.lightCount = 0;
-    demo.cullMode = 0;
-    demo.doubleBuffer = 0;
+    demo.settings.lightCount = 0;
+    demo.settings.cullMode = 0;
+    demo.settings.doubleBuffer = 0;
     PaintFrame();
 }
 
 TEST_F(SceneTest, WireframePrismIsTwoTriangleOutlinesAndThreeJoiningEdges)
 {
     CreateWindowOfClientSize(320, 240);
-    demo.wireframe = 1;
+    demo.settings.wireframe = 1;
     PrepareUnlitFrame();
     std::vector<FeedbackPrimitive> prims = RecordPrism();
     ASSERT_EQ(9u, prims.size());
@@ -631,8 +631,8 @@ protected:
     {
         MainWindowTest::SetUp();
         CreateWindowOfClientSize(640, 480);
-        demo.lightCount = 0;
-        demo.doubleBuffer = 0;
+        demo.settings.lightCount = 0;
+        demo.settings.doubleBuffer = 0;
     }
     unsigned Draw(Pixel p)
     {
@@ -655,7 +655,7 @@ TEST_F(FramePixelsTest, BackgroundIsTheFogColourWithFogAndBlackWithout)
     const Pixel corners[] = {{2, 2}, {637, 477}, {2, 477}, {637, 2}};
     struct { int fog; unsigned background; } cases[] = {{1, kFogPixel}, {0, 0u}, {1, kFogPixel}};
     for (const auto& c : cases) {
-        demo.fogMode = c.fog;
+        demo.settings.fogMode = c.fog;
         PaintFrame();
         for (const Pixel& p : corners)
             EXPECT_TRUE(ColorNear(c.background, At(p))) << "fog " << c.fog << " at " << p.x
@@ -680,7 +680,7 @@ TEST_F(FramePixelsTest, RingSlotsSitWhereTheLayoutPutsThemAndTurnWithTheirRing)
     EXPECT_TRUE(ColorNear(Rgb(110, 183, 36), At(ProjectToPixel(0, 5, -10)))) << "slot 5 on top";
 
     demo.ringAngle[0] = 0.0f;
-    demo.offsetX = 2.0f;
+    demo.settings.offsetX = 2.0f;
     PaintFrame();
     EXPECT_TRUE(ColorNear(Rgb(110, 183, 36), At(ProjectToPixel(7, 0, -10)))) << "moved by offset";
 }
@@ -691,7 +691,7 @@ TEST_F(FramePixelsTest, OneSphereModeDrawsOnlyThePinnedCentreSphere)
     EXPECT_TRUE(ColorNear(demo.centerColor, Draw(Centre())));
     EXPECT_TRUE(ColorNear(demo.ringColors[0], At(top)));
 
-    demo.oneSphere = 1;
+    demo.settings.oneSphere = 1;
     demo.centerZ = -25.0f;
     EXPECT_TRUE(ColorNear(demo.centerColor, Draw(Centre()))) << "pinned back at z -3";
     EXPECT_TRUE(ColorNear(0u, At(top))) << "no rings";
@@ -709,7 +709,7 @@ TEST_F(FramePixelsTest, SceneModeChoosesSpheresPrismOrBoth)
     struct { int sceneMode; bool spheres, prism; } cases[] = {
         {0, true, false}, {1, true, true}, {2, false, true}, {0, true, false}};
     for (const auto& c : cases) {
-        demo.sceneMode = c.sceneMode;
+        demo.settings.sceneMode = c.sceneMode;
         unsigned atSphere = Draw(sphere);
         unsigned atPrism = At(prism);
         EXPECT_EQ(c.spheres, ColorNear(demo.ringColors[5], atSphere))
@@ -730,15 +730,15 @@ TEST_F(FramePixelsTest, AlphaTestNeverRejectsTheWholeSceneButNotTheOverlay)
         {"fog, prism only", 1, 0, 2, 1},
     };
     for (const auto& c : cases) {
-        demo.fogMode = c.fog;
-        demo.clipMode = c.clip;
-        demo.sceneMode = c.sceneMode;
-        demo.lightCount = c.lights;
+        demo.settings.fogMode = c.fog;
+        demo.settings.clipMode = c.clip;
+        demo.settings.sceneMode = c.sceneMode;
+        demo.settings.lightCount = c.lights;
         unsigned clear = c.fog ? kFogPixel : 0u;
-        demo.alphaTestNever = 0;
+        demo.settings.alphaTestNever = 0;
         PaintFrame();
         EXPECT_GT(CountDifferentFrom(ReadWholeBuffer(GL_FRONT), clear), 1000) << c.name;
-        demo.alphaTestNever = 1;
+        demo.settings.alphaTestNever = 1;
         PaintFrame();
         EXPECT_EQ(0, CountDifferentFrom(ReadWholeBuffer(GL_FRONT), clear)) << c.name;
     }
@@ -764,13 +764,13 @@ TEST_F(FramePixelsTest, AlphaTestNeverRejectsTheWholeSceneButNotTheOverlay)
 TEST_F(FramePixelsTest, SingleBufferingDrawsIntoTheFrontBufferWithoutASwap)
 {
     const unsigned marker = Rgb(51, 102, 153);
-    demo.fogMode = 1;
+    demo.settings.fogMode = 1;
     glDrawBuffer(GL_BACK);
     glClearColor(0.2f, 0.4f, 0.6f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     ASSERT_TRUE(ColorNear(marker, ReadPixel(2, 2, GL_BACK)));
 
-    demo.doubleBuffer = 0;
+    demo.settings.doubleBuffer = 0;
     PaintFrame();
     EXPECT_TRUE(ColorNear(kFogPixel, ReadPixel(2, 2, GL_FRONT)));
     EXPECT_TRUE(ColorNear(marker, ReadPixel(2, 2, GL_BACK))) << "back buffer untouched";
@@ -778,7 +778,7 @@ TEST_F(FramePixelsTest, SingleBufferingDrawsIntoTheFrontBufferWithoutASwap)
     glGetIntegerv(GL_DRAW_BUFFER, &drawBuffer);
     EXPECT_EQ(GL_FRONT, drawBuffer);
 
-    demo.doubleBuffer = 1;
+    demo.settings.doubleBuffer = 1;
     PaintFrame();
     glGetIntegerv(GL_DRAW_BUFFER, &drawBuffer);
     EXPECT_EQ(GL_BACK, drawBuffer);
@@ -794,13 +794,13 @@ TEST_F(FramePixelsTest, ClipPlaneDrawsTheFarSideAsATranslucentSecondPass)
     PackedRgb farColour = demo.ringColors[12];
     PackedRgb centreColour = demo.centerColor;  // at z -3: far side
 
-    demo.clipMode = 0;
+    demo.settings.clipMode = 0;
     PaintFrame();
     EXPECT_TRUE(ColorNear(nearColour, At(keptSide)));
     EXPECT_TRUE(ColorNear(farColour, At(farSide)));
     EXPECT_TRUE(ColorNear(centreColour, At(Centre())));
 
-    demo.clipMode = 1;
+    demo.settings.clipMode = 1;
     PaintFrame();
     EXPECT_TRUE(ColorNear(nearColour, At(keptSide))) << std::hex << At(keptSide);
     EXPECT_TRUE(ColorNear(Weighted(farColour, 64), At(farSide), 2)) << std::hex << At(farSide);
@@ -808,7 +808,7 @@ TEST_F(FramePixelsTest, ClipPlaneDrawsTheFarSideAsATranslucentSecondPass)
 
     // Onto the fog colour the same pass adds the fogged sphere and its fogged
     // black copy, so the far side comes out brighter than the background.
-    demo.fogMode = 1;
+    demo.settings.fogMode = 1;
     PaintFrame();
     unsigned fogged = At(Centre());
     for (int shift = 0; shift < 24; shift += 8)
@@ -840,11 +840,11 @@ protected:
     {
         MainWindowTest::SetUp();
         CreateWindowOfClientSize(320, 240);
-        demo.doubleBuffer = 0;
+        demo.settings.doubleBuffer = 0;
     }
     void DrawInTextureMode(int mode)
     {
-        demo.textureMode = mode;
+        demo.settings.textureMode = mode;
         SelectSphereList();
         PaintFrame();
     }
@@ -942,8 +942,8 @@ TEST_F(CheckerTextureTest, EveryTexturedFrameSetsTheParametersAgain)
 // colour at 128/255.
 TEST_F(CheckerTextureTest, TexturedSphereShowsItsColourAndTheHalfShade)
 {
-    demo.lightCount = 0;
-    demo.oneSphere = 1;
+    demo.settings.lightCount = 0;
+    demo.settings.oneSphere = 1;
     for (int mode : {1, 2}) {
         DrawInTextureMode(mode);
         std::vector<unsigned> pixels = ReadWholeBuffer(GL_FRONT);
@@ -969,26 +969,26 @@ using FrameMemoryTest = MainWindowTest;
 TEST_F(FrameMemoryTest, FramesAllocateNothingAfterTheFirstTexturedOne)
 {
     CreateWindowOfClientSize(200, 120);
-    demo.sphereCount = kMinSpheres;  // the same paths with fewer spheres to wait for
+    demo.settings.sphereCount = kMinSpheres;  // the same paths with fewer spheres to wait for
     LayoutRings();
-    demo.fogMode = 1;
-    demo.clipMode = 1;
-    demo.lightCount = 4;
-    demo.lightKind = 2;
-    demo.sceneMode = 1;
-    demo.cullMode = 0;
-    demo.smoothShading = 0;
-    demo.antialiasLines = 1;
-    demo.overlayMode = 1;
+    demo.settings.fogMode = 1;
+    demo.settings.clipMode = 1;
+    demo.settings.lightCount = 4;
+    demo.settings.lightKind = 2;
+    demo.settings.sceneMode = 1;
+    demo.settings.cullMode = 0;
+    demo.settings.smoothShading = 0;
+    demo.settings.antialiasLines = 1;
+    demo.settings.overlayMode = 1;
     snprintf(demo.resultLines[1], kTextLineLength, "%s", "12.3 fps");
     auto configure = [](int frame) {
-        demo.textureMode = 1 + frame % 2;
-        demo.oneSphere = frame % 3 != 0;
-        demo.wireframe = (frame / 2) % 2;
-        demo.useVertexArrays = (frame / 4) % 2;
-        demo.immediateMode = (frame / 8) % 2;
-        demo.doubleBuffer = (frame / 16) % 2;
-        demo.alphaTestNever = (frame / 32) % 2;
+        demo.settings.textureMode = 1 + frame % 2;
+        demo.settings.oneSphere = frame % 3 != 0;
+        demo.settings.wireframe = (frame / 2) % 2;
+        demo.settings.useVertexArrays = (frame / 4) % 2;
+        demo.settings.immediateMode = (frame / 8) % 2;
+        demo.settings.doubleBuffer = (frame / 16) % 2;
+        demo.settings.alphaTestNever = (frame / 32) % 2;
         demo.statusUntil = (frame / 3) % 2 ? 1 : 0;
         SelectSphereList();
     };

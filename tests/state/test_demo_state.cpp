@@ -70,13 +70,13 @@ TEST(DemoStateReset, ResetPutsBackEveryFieldOfAChangedRecord)
 
     std::unique_ptr<DemoState> fresh(new DemoState());
     fillBytes(static_cast<void*>(&demo), 0xA5, sizeof demo);
-    ASSERT_NE(1, demo.animate) << "the fill reaches the fields";
+    ASSERT_NE(1, demo.settings.animate) << "the fill reaches the fields";
     ASSERT_NE(nullptr, demo.ringPositions);
     ASSERT_NE(0, demo.stripTable[kStripTableCapacity - 1].count);
 
     ResetDemoState();
     EXPECT_EQ("", DifferingRanges(*fresh, demo, padding)) << "byte ranges the reset left as they were";
-    EXPECT_EQ(20, demo.sphereCount);
+    EXPECT_EQ(20, demo.settings.sphereCount);
     EXPECT_EQ(nullptr, demo.systemBlock);
     EXPECT_EQ(0, demo.phaseRecords[kRecordPhaseCount - 1].frames);
     EXPECT_STREQ("", demo.checkDifferingNames);
@@ -86,31 +86,31 @@ TEST(DemoStateDefaults, FreshStartMatchesTheDocumentedDefaults)
 {
     const DemoState& d = demo;
     // Settings
-    EXPECT_EQ(1, d.animate);
-    EXPECT_EQ(20, d.sphereCount);
-    EXPECT_EQ(1.0f, d.speed);
-    EXPECT_EQ(1, d.lightCount);
-    EXPECT_EQ(0, d.lightKind);
+    EXPECT_EQ(1, d.settings.animate);
+    EXPECT_EQ(20, d.settings.sphereCount);
+    EXPECT_EQ(1.0f, d.settings.speed);
+    EXPECT_EQ(1, d.settings.lightCount);
+    EXPECT_EQ(0, d.settings.lightKind);
     EXPECT_EQ(0, d.smallWindow);
-    EXPECT_EQ(1, d.cullMode);
-    EXPECT_EQ(0, d.fogMode);
-    EXPECT_EQ(0.0f, d.offsetX);
-    EXPECT_EQ(0.0f, d.offsetY);
-    EXPECT_EQ(25, d.fpsInterval);
-    EXPECT_EQ(0, d.immediateMode);
-    EXPECT_EQ(1, d.smoothShading);
-    EXPECT_EQ(0, d.wireframe);
-    EXPECT_EQ(0, d.antialiasLines);
-    EXPECT_EQ(1, d.doubleBuffer);
-    EXPECT_EQ(0u, d.clipMode);
-    EXPECT_EQ(0, d.sceneMode);
-    EXPECT_EQ(0, d.useVertexArrays);
-    EXPECT_EQ(0, d.textureMode);
-    EXPECT_EQ(1, d.arrayNormals);
-    EXPECT_EQ(0, d.oneSphere);
-    EXPECT_EQ(0, d.alphaTestNever);
-    EXPECT_EQ(1, d.arrayStrips);
-    EXPECT_EQ(0, d.overlayMode);
+    EXPECT_EQ(1, d.settings.cullMode);
+    EXPECT_EQ(0, d.settings.fogMode);
+    EXPECT_EQ(0.0f, d.settings.offsetX);
+    EXPECT_EQ(0.0f, d.settings.offsetY);
+    EXPECT_EQ(25, d.settings.fpsInterval);
+    EXPECT_EQ(0, d.settings.immediateMode);
+    EXPECT_EQ(1, d.settings.smoothShading);
+    EXPECT_EQ(0, d.settings.wireframe);
+    EXPECT_EQ(0, d.settings.antialiasLines);
+    EXPECT_EQ(1, d.settings.doubleBuffer);
+    EXPECT_EQ(0u, d.settings.clipMode);
+    EXPECT_EQ(0, d.settings.sceneMode);
+    EXPECT_EQ(0, d.settings.useVertexArrays);
+    EXPECT_EQ(0, d.settings.textureMode);
+    EXPECT_EQ(1, d.settings.arrayNormals);
+    EXPECT_EQ(0, d.settings.oneSphere);
+    EXPECT_EQ(0, d.settings.alphaTestNever);
+    EXPECT_EQ(1, d.settings.arrayStrips);
+    EXPECT_EQ(0, d.settings.overlayMode);
     // Animation
     EXPECT_EQ(-3.0f, d.centerZ);
     EXPECT_EQ(-0.5f, d.centerVelocityZ);

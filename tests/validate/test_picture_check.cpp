@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -180,10 +181,10 @@ TEST_F(PictureCheckTest, EveryScenesPictureMatchesAndTheSettingsComeBack)
     EXPECT_EQ("# picture checked: ok | scenes: " + count + " of " + count + " match",
               std::string(line));
 
-    EXPECT_EQ(1, demo.useVertexArrays);
-    EXPECT_EQ(2, demo.lightCount);
-    EXPECT_EQ(1, demo.textureMode);
-    EXPECT_EQ(17, demo.sphereCount);
+    EXPECT_EQ(1, demo.settings.useVertexArrays);
+    EXPECT_EQ(2, demo.settings.lightCount);
+    EXPECT_EQ(1, demo.settings.textureMode);
+    EXPECT_EQ(17, demo.settings.sphereCount);
     EXPECT_EQ(17, demo.ringSlots);
     EXPECT_EQ(kBenchStart, demo.benchState);
     EXPECT_EQ(kBenchLong, demo.benchKind);
@@ -330,6 +331,20 @@ TEST_F(PictureCheckTest, AWindowNotShownIsSaidToBeOne)
     const char* note = "drawn into: window 400x300, not mapped";
 #endif
     EXPECT_NE(std::string::npos, out.header.find(note)) << out.header;
+}
+
+// Every scene starts from the settings a program starts with: each byte of
+// the settings record, whatever field it belongs to, goes back, and the
+// window's part of the record stays.
+TEST(PictureCheckDefaults, EveryByteOfTheSettingsGoesBackForEachScene)
+{
+    std::unique_ptr<DemoState> state(new DemoState);
+    memset(static_cast<void*>(&state->settings), 0xA5, sizeof state->settings);
+    state->clientWidth = 123;
+    TakeDefaults(state.get());
+    DemoSettings defaults;
+    EXPECT_EQ(0, memcmp(&defaults, &state->settings, sizeof defaults));
+    EXPECT_EQ(123, state->clientWidth);
 }
 
 }  // namespace

@@ -146,8 +146,8 @@ TEST_F(WindowTest, ZeroSizedClientIsStoredAndFramesStillRun)
     PaintFrame();
 
     SetClientSize(200, 120);
-    demo.fogMode = 1;
-    demo.doubleBuffer = 0;
+    demo.settings.fogMode = 1;
+    demo.settings.doubleBuffer = 0;
     PaintFrame();
     EXPECT_TRUE(ColorNear(kFogPixel, ReadPixel(2, 2, GL_FRONT)))
         << "frames draw again after the zero size";

@@ -189,8 +189,8 @@ TEST_F(X11ShellTest, ZeroSizedClientIsStoredAndFramesStillRun)
     PaintFrame();
 
     SetClientSize(200, 120);
-    demo.fogMode = 1;
-    demo.doubleBuffer = 0;
+    demo.settings.fogMode = 1;
+    demo.settings.doubleBuffer = 0;
     PaintFrame();
     EXPECT_TRUE(ColorNear(kFogPixel, ReadPixel(2, 2, GL_FRONT)))
         << "frames draw again after the zero size";
@@ -200,15 +200,15 @@ TEST_F(X11ShellTest, KeysFromTheServerReachTheKeyTable)
 {
     CreateWindowOfClientSize(200, 120);
     SendKey(XK_c, 0);
-    EXPECT_EQ(2, demo.cullMode);
+    EXPECT_EQ(2, demo.settings.cullMode);
     SendKey(XK_l, ShiftMask);
-    EXPECT_EQ(2, demo.lightCount) << "shift makes it L";
+    EXPECT_EQ(2, demo.settings.lightCount) << "shift makes it L";
     SendKey(XK_l, 0);
-    EXPECT_EQ(1, demo.lightCount);
+    EXPECT_EQ(1, demo.settings.lightCount);
     SendKey(XK_space, 0);
-    EXPECT_EQ(1, demo.overlayMode);
+    EXPECT_EQ(1, demo.settings.overlayMode);
     SendKey(XK_Shift_L, ShiftMask);
-    EXPECT_EQ(1, demo.overlayMode) << "a key without a character does nothing";
+    EXPECT_EQ(1, demo.settings.overlayMode) << "a key without a character does nothing";
     EXPECT_TRUE(MainWindowIsOpen());
     SendKey(XK_Escape, 0);
     EXPECT_FALSE(MainWindowIsOpen());
