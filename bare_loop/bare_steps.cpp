@@ -28,6 +28,7 @@
 #include "render/texture.h"
 #include "state/demo_state.h"
 #include "state/shell.h"
+#include "state/shell_gl.h"
 
 const int kStepRounds = 200;  // frames per variant and phase, at most
 

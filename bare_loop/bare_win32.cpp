@@ -12,6 +12,7 @@
 #include "render/gl_setup.h"
 #include "state/demo_state.h"
 #include "state/window_facts.h"
+#include "win32/win32_state.h"
 
 const char kBareClassName[] = "QuarbleBare";
 const char kBareTitle[] = "Quarble bare loop";
@@ -77,8 +78,8 @@ void BareRestoreContext()
 
 void BareAttachProgram()
 {
-    demo.shell.mainWindow = bareWindow;
-    demo.shell.glContext = bareContext;
+    demo.shell->mainWindow = bareWindow;
+    demo.shell->glContext = bareContext;
 }
 
 static LRESULT CALLBACK BareWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

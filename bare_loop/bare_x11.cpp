@@ -14,6 +14,7 @@
 #include "bare_window.h"
 #include "state/demo_state.h"
 #include "x11/x11_window.h"
+#include "x11/x11_state.h"
 
 static double SecondsOf(clockid_t clock)
 {
@@ -35,24 +36,24 @@ double BareThreadCpuMs()
 int BarePumpMessages()
 {
     HandlePendingEvents();
-    return !demo.shell.closing;
+    return !demo.shell->closing;
 }
 
 void BareMessageCheck()
 {
-    XPending(demo.shell.display);
+    XPending(demo.shell->display);
 }
 
 void BareSwapBuffers()
 {
-    glXSwapBuffers(demo.shell.display, demo.shell.mainWindow);
+    glXSwapBuffers(demo.shell->display, demo.shell->mainWindow);
 }
 
 void BareRestoreContext()
 {
-    if (glXGetCurrentContext() != demo.shell.glContext ||
-        glXGetCurrentDrawable() != demo.shell.mainWindow)
-        glXMakeCurrent(demo.shell.display, demo.shell.mainWindow, demo.shell.glContext);
+    if (glXGetCurrentContext() != demo.shell->glContext ||
+        glXGetCurrentDrawable() != demo.shell->mainWindow)
+        glXMakeCurrent(demo.shell->display, demo.shell->mainWindow, demo.shell->glContext);
 }
 
 // The window is the program's own already.

@@ -11,6 +11,7 @@
 #include "state/build_info.h"
 #include "state/demo_state.h"
 #include "state/shell.h"
+#include "state/shell_gl.h"
 #include "state/tick_source.h"
 
 // What the swaps of the run waited for, in the run header's words.
@@ -34,6 +35,13 @@ static const char* SwapIntervalText(char* text, int size)
         snprintf(text, (size_t)size, "not offered, the driver's: the display's refresh may cap the"
                  " figures");
     return text;
+}
+
+// The caption the window shows from its next step; a program with no window
+// keeps it unshown.
+static void SetCaption(const char* text)
+{
+    snprintf(demo.caption, sizeof demo.caption, "%s", text);
 }
 
 void FormatRunHeader(char* text, int size)
@@ -131,7 +139,7 @@ void SetUpPhase(const BenchPhase& phase)
 static void BeginPhase(const BenchPhase& phase)
 {
     SetUpPhase(phase);
-    ShellSetCaption(phase.caption);
+    SetCaption(phase.caption);
     demo.benchPhaseTick = CurrentTick();
     demo.benchState = phase.settleState;
     demo.settings.overlayMode = kOverlayNone;
@@ -171,7 +179,7 @@ static void FinishRun(const BenchPhase& last)
 {
     demo.benchState = kBenchShowingResults;
     demo.settings.overlayMode = last.kind == kBenchLong ? kOverlayLongResults : kOverlayShortResult;
-    ShellSetCaption(demo.resultLines[last.resultLine]);
+    SetCaption(demo.resultLines[last.resultLine]);
     WriteResultToStdout(0, last.resultLine);
     WriteFrameDistribution(&PhaseOfRun(last.kind, 0), PhaseCountOf(last.kind));
     WriteFrameLogs(&PhaseOfRun(last.kind, 0), PhaseCountOf(last.kind));

@@ -5,6 +5,7 @@
 #include "geometry/vertex_array_range.h"
 #include "state/demo_state.h"
 #include "state/shell.h"
+#include "state/shell_gl.h"
 #include "state/tick_source.h"
 
 static const char* CullLabel()

@@ -53,10 +53,10 @@ static void NextLightKind()
     ApplyLightKind(demo.settings.lightKind);
 }
 
+// The window takes the size at its shell's next look at the record.
 static void ToggleSmall()
 {
     Toggle(&demo.smallWindow);
-    ShellSetSmallWindow(demo.smallWindow);
 }
 
 static void ToggleRange()
@@ -92,7 +92,7 @@ static void NextClipMode()
 static int RunKey(signed char key)
 {
     switch (key) {
-    case 0x1B: ShellCloseWindow(); return 0;
+    case 0x1B: ShellQuit(); return 0;
     case ' ': PressSpace(); return 0;
     case '!': demo.settings.fpsInterval = demo.settings.fpsInterval == 1 ? 25 : 1; return 0;
     case '*': Toggle(&demo.settings.arrayStrips); return 0;

@@ -3,6 +3,7 @@
 // turned into a table at build time, made into the lists glXUseXFont makes.
 #include "state/demo_state.h"
 #include "state/shell.h"
+#include "state/shell_gl.h"
 
 struct FontGlyph {
     int width;    // pixels
@@ -14,6 +15,7 @@ struct FontGlyph {
 };
 
 #include "overlay_font.inc"
+#include "offscreen/offscreen_state.h"
 
 // Room for the largest glyph of a 13-pixel font, and then some.
 static const int kMaxGlyphBytes = 512;
@@ -45,10 +47,10 @@ int ShellMakeFontLists(unsigned int firstList)
     for (int code = 0; code < 256; ++code) {
         glNewList(firstList + (unsigned)code, GL_COMPILE);
         if (kFontGlyphs[code].advance > 0)
-            CompileGlyph(kFontGlyphs[code], demo.shell.topOrigin);
+            CompileGlyph(kFontGlyphs[code], demo.shell->topOrigin);
         glEndList();
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
-    demo.shell.fontLoaded = 1;
+    demo.shell->fontLoaded = 1;
     return kFontGlyphs[(unsigned char)' '].advance;
 }

@@ -10,6 +10,7 @@
 
 #include "state/demo_state.h"
 #include "state/extension_list.h"
+#include "offscreen/offscreen_state.h"
 
 // The library's entry points, looked up once when it is opened: like the
 // GL's own dispatch, a table of the library, not state of the program.
@@ -41,7 +42,7 @@ static int LoadLibrary(char* message, int size)
     void* library = dlopen("libEGL.so.1", RTLD_NOW | RTLD_GLOBAL);
     if (!library)
         return Say(message, size, "no EGL: libEGL.so.1 cannot be loaded (Debian: libegl1 and libegl-mesa0)");
-    demo.shell.library = library;
+    demo.shell->library = library;
     egl.getProcAddress = (PFNEGLGETPROCADDRESSPROC)dlsym(library, "eglGetProcAddress");
     egl.queryString = (PFNEGLQUERYSTRINGPROC)dlsym(library, "eglQueryString");
     egl.getError = (PFNEGLGETERRORPROC)dlsym(library, "eglGetError");
@@ -60,7 +61,7 @@ static int LoadLibrary(char* message, int size)
     return 1;
 }
 
-// The device platform's display for device index demo.shell.device.
+// The device platform's display for device index demo.shell->device.
 static EGLDisplay DeviceDisplay(const char* clientExtensions, char* message, int size)
 {
     egl.queryDevices = (PFNEGLQUERYDEVICESEXTPROC)egl.getProcAddress("eglQueryDevicesEXT");
@@ -73,19 +74,19 @@ static EGLDisplay DeviceDisplay(const char* clientExtensions, char* message, int
     EGLint count = 0;
     if (!egl.queryDevices(kMaxDevices, devices, &count))
         count = 0;
-    if (demo.shell.device >= count) {
+    if (demo.shell->device >= count) {
         if (count == 0)
             snprintf(message, (size_t)size, "there is no EGL device %d: this EGL lists no devices",
-                     demo.shell.device);
+                     demo.shell->device);
         else
             snprintf(message, (size_t)size, "there is no EGL device %d: this EGL lists %d (0 to %d)",
-                     demo.shell.device, (int)count, (int)count - 1);
+                     demo.shell->device, (int)count, (int)count - 1);
         return EGL_NO_DISPLAY;
     }
-    EGLDisplay display = egl.getPlatformDisplay(EGL_PLATFORM_DEVICE_EXT, devices[demo.shell.device], nullptr);
+    EGLDisplay display = egl.getPlatformDisplay(EGL_PLATFORM_DEVICE_EXT, devices[demo.shell->device], nullptr);
     if (display == EGL_NO_DISPLAY)
         snprintf(message, (size_t)size, "EGL device %d gives no display (EGL error 0x%04x)",
-                 demo.shell.device, (unsigned)egl.getError());
+                 demo.shell->device, (unsigned)egl.getError());
     return display;
 }
 
@@ -101,7 +102,7 @@ static EGLDisplay OpenDisplay(char* message, int size)
         Say(message, size, "no EGL with platforms (EGL_EXT_platform_base): is an EGL vendor library such as libegl-mesa0 installed?");
         return EGL_NO_DISPLAY;
     }
-    if (demo.shell.device >= 0)
+    if (demo.shell->device >= 0)
         return DeviceDisplay(clientExtensions, message, size);
     if (!ExtensionListHas(clientExtensions, "EGL_MESA_platform_surfaceless")) {
         Say(message, size, "this EGL has no surfaceless platform (EGL_MESA_platform_surfaceless); try --device 0");
@@ -135,7 +136,7 @@ static int CreateContext(EGLDisplay display, char* message, int size)
                  (unsigned)egl.getError());
         return 0;
     }
-    demo.shell.context = context;
+    demo.shell->context = context;
     if (!egl.makeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
         snprintf(message, (size_t)size, "the context cannot be made current without a surface (EGL error 0x%04x)",
                  (unsigned)egl.getError());
@@ -156,33 +157,33 @@ int OpenEglContext(char* message, int size)
         snprintf(message, (size_t)size, "eglInitialize() failed (EGL error 0x%04x)", (unsigned)egl.getError());
         return 0;
     }
-    demo.shell.display = display;
+    demo.shell->display = display;
     return CreateContext(display, message, size);
 }
 
 int MakeEglContextCurrent()
 {
-    if (!demo.shell.context)
+    if (!demo.shell->context)
         return 0;
-    if (egl.getCurrentContext() != demo.shell.context)
-        egl.makeCurrent(demo.shell.display, EGL_NO_SURFACE, EGL_NO_SURFACE, demo.shell.context);
+    if (egl.getCurrentContext() != demo.shell->context)
+        egl.makeCurrent(demo.shell->display, EGL_NO_SURFACE, EGL_NO_SURFACE, demo.shell->context);
     return 1;
 }
 
 void ReleaseEglContext()
 {
-    if (demo.shell.display && egl.getCurrentContext() != EGL_NO_CONTEXT)
-        egl.makeCurrent(demo.shell.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    if (demo.shell->display && egl.getCurrentContext() != EGL_NO_CONTEXT)
+        egl.makeCurrent(demo.shell->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
 }
 
 int EglContextIsCurrent()
 {
-    return demo.shell.context && egl.getCurrentContext() == demo.shell.context;
+    return demo.shell->context && egl.getCurrentContext() == demo.shell->context;
 }
 
 void CloseEglContext()
 {
-    ShellState& shell = demo.shell;
+    ShellState& shell = *demo.shell;
     if (shell.display) {
         egl.makeCurrent(shell.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         if (shell.context)

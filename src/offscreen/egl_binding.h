@@ -6,7 +6,7 @@
 const int kEglMessageLength = 256;
 
 // Opens libEGL, the display (the surfaceless platform, or device
-// demo.shell.device of EGL_EXT_platform_device), and a desktop-GL
+// demo.shell->device of EGL_EXT_platform_device), and a desktop-GL
 // compatibility-profile context without a config or surface, and makes it
 // current. Returns 1, or 0 with one line in message saying what is missing.
 int OpenEglContext(char* message, int size);

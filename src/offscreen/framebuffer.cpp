@@ -7,6 +7,8 @@
 #include "render/framebuffer_object.h"
 #include "state/demo_state.h"
 #include "state/shell.h"
+#include "state/shell_gl.h"
+#include "offscreen/offscreen_state.h"
 
 #ifndef GL_MAX_RENDERBUFFER_SIZE
 #define GL_MAX_RENDERBUFFER_SIZE 0x84E8
@@ -25,20 +27,20 @@ static void PutOriginAtTop()
 {
     typedef void(QUARBLE_GL_ENTRY * ClipControlProc)(GLenum origin, GLenum depth);
     ClipControlProc clipControl = (ClipControlProc)ShellGetProcAddress("glClipControl");
-    demo.shell.topOrigin = 0;
+    demo.shell->topOrigin = 0;
     if (!clipControl || !HasVersionOrExtension(4, 5, "GL_ARB_clip_control"))
         return;
     clipControl(GL_UPPER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
-    demo.shell.topOrigin = glGetError() == GL_NO_ERROR;
+    demo.shell->topOrigin = glGetError() == GL_NO_ERROR;
 }
 
 // A GL names GL_GREMEDY_frame_terminator only under a tracer or debugger
 // that adds it; without the name the entry point may be a loader's stub.
 static void FindFrameTerminator()
 {
-    demo.shell.frameTerminator = nullptr;
+    demo.shell->frameTerminator = nullptr;
     if (HasGlExtension("GL_GREMEDY_frame_terminator"))
-        demo.shell.frameTerminator = (void (*)())ShellGetProcAddress("glFrameTerminatorGREMEDY");
+        demo.shell->frameTerminator = (void (*)())ShellGetProcAddress("glFrameTerminatorGREMEDY");
 }
 
 static int SizeFits(char* message, int size)
@@ -49,10 +51,10 @@ static int SizeFits(char* message, int size)
     glGetIntegerv(GL_MAX_VIEWPORT_DIMS, maxViewport);
     int maxWidth = maxRenderbuffer < maxViewport[0] ? maxRenderbuffer : maxViewport[0];
     int maxHeight = maxRenderbuffer < maxViewport[1] ? maxRenderbuffer : maxViewport[1];
-    if (demo.shell.width <= maxWidth && demo.shell.height <= maxHeight)
+    if (demo.shell->width <= maxWidth && demo.shell->height <= maxHeight)
         return 1;
     snprintf(message, (size_t)size, "the size %dx%d is too large for this GL (at most %dx%d)",
-             demo.shell.width, demo.shell.height, maxWidth, maxHeight);
+             demo.shell->width, demo.shell->height, maxWidth, maxHeight);
     return 0;
 }
 
@@ -64,7 +66,7 @@ int CreateFramebuffer(char* message, int size)
     }
     if (!SizeFits(message, size))
         return 0;
-    ShellState& shell = demo.shell;
+    ShellState& shell = *demo.shell;
     if (!CreateFramebufferObject(shell.width, shell.height, shell.framebuffer, message, size))
         return 0;
     PutOriginAtTop();
@@ -85,13 +87,13 @@ int CreateFramebuffer(char* message, int size)
 
 void BindFramebuffer()
 {
-    if (demo.shell.framebuffer[0])
-        BindFramebufferObject(demo.shell.framebuffer[0]);
+    if (demo.shell->framebuffer[0])
+        BindFramebufferObject(demo.shell->framebuffer[0]);
 }
 
 void DeleteFramebuffer()
 {
-    DeleteFramebufferObject(demo.shell.framebuffer);
-    free(demo.shell.frameCopy);
-    demo.shell.frameCopy = nullptr;
+    DeleteFramebufferObject(demo.shell->framebuffer);
+    free(demo.shell->frameCopy);
+    demo.shell->frameCopy = nullptr;
 }

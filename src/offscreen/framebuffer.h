@@ -1,5 +1,5 @@
 // The framebuffer object the off-screen frames are drawn into: an RGBA8
-// colour buffer and a depth buffer of demo.shell.width x height.
+// colour buffer and a depth buffer of demo.shell->width x height.
 #ifndef QUARBLE_FRAMEBUFFER_H
 #define QUARBLE_FRAMEBUFFER_H
 

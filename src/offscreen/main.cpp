@@ -21,7 +21,9 @@
 #include "state/build_info.h"
 #include "state/demo_state.h"
 #include "state/shell.h"
+#include "state/shell_gl.h"
 #include "validate/picture_check.h"
+#include "offscreen/offscreen_state.h"
 
 static const int kExitFault = 1;
 static const int kExitUsage = 2;
@@ -43,7 +45,7 @@ static int Fail(const char* message, int code)
 // Runs in the signal handler: only write and _exit, and a line made beforehand.
 static void OnTimeLimit(int)
 {
-    ssize_t ignored = write(STDERR_FILENO, demo.shell.timeLimitLine, strlen(demo.shell.timeLimitLine));
+    ssize_t ignored = write(STDERR_FILENO, demo.shell->timeLimitLine, strlen(demo.shell->timeLimitLine));
     (void)ignored;
     _exit(kExitTimeLimit);
 }
@@ -52,18 +54,18 @@ static void OnTimeLimit(int)
 // a frame is stopped too.
 static void StartTimeLimit()
 {
-    snprintf(demo.shell.timeLimitLine, sizeof demo.shell.timeLimitLine,
+    snprintf(demo.shell->timeLimitLine, sizeof demo.shell->timeLimitLine,
              "quarble-offscreen: stopped: the run did not end within its time limit of %d s"
-             " (--time-limit)\n", demo.shell.timeLimit);
+             " (--time-limit)\n", demo.shell->timeLimit);
     signal(SIGALRM, OnTimeLimit);
-    alarm((unsigned)demo.shell.timeLimit);
+    alarm((unsigned)demo.shell->timeLimit);
 }
 
 // The keys as if typed before the first frame; their status lines are for
 // someone watching, and would hide the result overlay in the picture.
 static void ApplyKeys()
 {
-    for (const char* key = demo.shell.keys; *key != '\0'; ++key)
+    for (const char* key = demo.shell->keys; *key != '\0'; ++key)
         RunKeyCommand((unsigned char)*key);
     demo.statusUntil = 0;
 }
@@ -72,9 +74,9 @@ static int RunFrames()
 {
     int benchmark = demo.benchState != kBenchIdle;
     for (int frame = 0;; ++frame) {
-        if (demo.shell.closing)
+        if (demo.shell->closing)
             return kFramesClosed;
-        if (!benchmark && frame >= demo.shell.frameLimit)
+        if (!benchmark && frame >= demo.shell->frameLimit)
             return kFramesDone;
         AdvanceFrame();
         // Left before it began, the benchmark has no result to wait for.
@@ -123,9 +125,9 @@ static int WithOutputChecked(int status)
         status = Fail(why, status != 0 ? status : kExitFault);
     if (FrameLogFailed(why, (int)sizeof why))
         status = Fail(why, status != 0 ? status : kExitFault);
-    if (demo.shell.unrecorded > 0) {
+    if (demo.shell->unrecorded > 0) {
         snprintf(why, sizeof why, "%d of the expected pictures could not be written into %s",
-                 demo.shell.unrecorded, demo.shell.recordDir);
+                 demo.shell->unrecorded, demo.shell->recordDir);
         status = Fail(why, status != 0 ? status : kExitFault);
     }
     return status;
@@ -156,7 +158,7 @@ int main(int argc, char** argv)
     SetUpGl();
     int matched = demo.validate ? RunPictureCheck(kCheckInFramebufferObject) : 1;
     // Asked only to check: the verdict is the status, and no frame was drawn to save.
-    if (demo.benchState == kBenchIdle && demo.shell.frameLimit == 0) {
+    if (demo.benchState == kBenchIdle && demo.shell->frameLimit == 0) {
         ShellBindContext();
         DeleteFramebuffer();
         CloseEglContext();
@@ -167,7 +169,7 @@ int main(int argc, char** argv)
     if (ended != kFramesDone)
         return CutShort(ended);
     int status = 0;
-    if (demo.shell.picturePath[0] != '\0' && !SavePicture(demo.shell.picturePath, message, (int)sizeof message))
+    if (demo.shell->picturePath[0] != '\0' && !SavePicture(demo.shell->picturePath, message, (int)sizeof message))
         status = Fail(message, kExitFault);
     DeleteFramebuffer();
     CloseEglContext();

@@ -13,6 +13,7 @@
 #include "input/command_line.h"
 #include "state/demo_state.h"
 #include "state/window_facts.h"
+#include "offscreen/offscreen_state.h"
 
 const char kOffscreenUsage[] =
     "usage: quarble-offscreen -b | -B | --frames N | --validate [options]\n"
@@ -73,8 +74,8 @@ static int ReadSize(const char* text)
     snprintf(width, sizeof width, "%.*s", (int)(cross - text), text);
     snprintf(height, sizeof height, "%s", cross + 1);
     // Beyond what any GL draws: said here; what this GL draws is asked of it.
-    return ReadNumber(width, 1, 1 << 20, &demo.shell.width) &&
-           ReadNumber(height, 1, 1 << 20, &demo.shell.height);
+    return ReadNumber(width, 1, 1 << 20, &demo.shell->width) &&
+           ReadNumber(height, 1, 1 << 20, &demo.shell->height);
 }
 
 // The word as it came may hold a newline or a terminal's escape: it is shown escaped.
@@ -113,7 +114,7 @@ static int ReadValueOption(int argc, char** argv, int* i, char* message, int siz
     if (*i + 1 >= argc)
         return Error(message, size, "a value must follow", option);
     const char* value = argv[++*i];
-    ShellState& shell = demo.shell;
+    ShellState& shell = *demo.shell;
     if (strcmp(option, "--size") == 0) {
         if (!ReadSize(value))
             return Error(message, size, "--size takes WIDTHxHEIGHT in pixels, not", value);
@@ -183,15 +184,15 @@ int ParseOffscreenOptions(int argc, char** argv, char* message, int size)
             return Error(message, size, "unknown option", word);
         }
     }
-    if (demo.benchState == kBenchIdle && demo.shell.frameLimit == 0 && !demo.validate) {
+    if (demo.benchState == kBenchIdle && demo.shell->frameLimit == 0 && !demo.validate) {
         snprintf(message, (size_t)size, "nothing to run: give -b, -B, --frames N or --validate");
         return kOptionsError;
     }
-    if (demo.shell.recordDir[0] != '\0' && !demo.validate) {
+    if (demo.shell->recordDir[0] != '\0' && !demo.validate) {
         snprintf(message, (size_t)size, "--record-checks goes with --validate");
         return kOptionsError;
     }
-    if (demo.shell.recordDir[0] != '\0' && RecordFolderRefused(demo.shell.recordDir, message, size))
+    if (demo.shell->recordDir[0] != '\0' && RecordFolderRefused(demo.shell->recordDir, message, size))
         return kOptionsError;
     if (demo.frameLogName[0] != '\0' && demo.benchState == kBenchIdle) {
         snprintf(message, (size_t)size, "--frame-log goes with -b or -B");
@@ -199,9 +200,9 @@ int ParseOffscreenOptions(int argc, char** argv, char* message, int size)
     }
     if (FrameLogRefused(demo.benchKind, message, size))
         return kOptionsError;
-    if (!demo.shell.sizeGiven) {
-        demo.shell.width = demo.smallWindow ? kSmallClientEdge : kDefaultClientWidth;
-        demo.shell.height = demo.smallWindow ? kSmallClientEdge : kDefaultClientHeight;
+    if (!demo.shell->sizeGiven) {
+        demo.shell->width = demo.smallWindow ? kSmallClientEdge : kDefaultClientWidth;
+        demo.shell->height = demo.smallWindow ? kSmallClientEdge : kDefaultClientHeight;
     }
     return kOptionsRun;
 }

@@ -11,7 +11,7 @@ const int kOptionsError = 3;    // message says what is wrong
 
 extern const char kOffscreenUsage[];
 
-// Reads argv into demo.shell (and -b, -B, -q into demo as the other
+// Reads argv into the shell's record (and -b, -B, -q into demo as the other
 // programs do). Unlike theirs, an unknown word is an error: nobody watches
 // this program to notice a switch that did nothing.
 int ParseOffscreenOptions(int argc, char** argv, char* message, int size);

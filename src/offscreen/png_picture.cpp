@@ -9,6 +9,7 @@
 
 #include "state/demo_state.h"
 #include "state/whole_file.h"
+#include "offscreen/offscreen_state.h"
 
 static void DescribeImage(png_image* image, int width, int height)
 {
@@ -64,7 +65,7 @@ int SavePicture(const char* path, char* message, int size)
     DescribeImage(&image, width, height);
     // With the origin at the bottom GL's rows run bottom up, a PNG's top
     // down: a negative stride turns them.
-    png_int_32 rowStep = demo.shell.topOrigin ? (png_int_32)stride : -(png_int_32)stride;
+    png_int_32 rowStep = demo.shell->topOrigin ? (png_int_32)stride : -(png_int_32)stride;
     int written = WriteWhole(path, &image, pixels, rowStep, message, size);
     free(pixels);
     return written;

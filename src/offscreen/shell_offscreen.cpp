@@ -1,24 +1,23 @@
-// What the portable code asks of the window system, where there is none:
-// EGL's context and a framebuffer object stand for the window.
+// What the portable code asks of the system and the GL binding, where there
+// is no window: EGL's context and a framebuffer object stand for it. No
+// caption and no window size: the result lines on standard output are the
+// score, and the size is fixed when the program starts (-q or --size).
 #include <cstdio>
 #include <cstring>
 
 #include "state/demo_state.h"
 #include "state/shell.h"
+#include "state/shell_gl.h"
 
 #include "offscreen/egl_binding.h"
 #include "offscreen/framebuffer.h"
 #include "offscreen/png_picture.h"
+#include "offscreen/offscreen_state.h"
 
 const char kShellBuildName[] = "linux-offscreen";
 // Drivers that offer the range extension natively publish their allocator
 // under its GLX name, which their EGL hands out too.
 const char kShellVarAllocatorName[] = "glXAllocateMemoryNV";
-
-// No window, no caption: the result lines on standard output are the score.
-void ShellSetCaption(const char*)
-{
-}
 
 // A framebuffer object has one colour buffer, which the frame draws into
 // whether it is single- or double-buffered: 'd' changes nothing here.
@@ -37,15 +36,15 @@ void ShellBeginFrame()
 // picture each frame and a driver's CI the last one.
 void ShellEndFrame(int)
 {
-    if (demo.shell.frameEnd == kFrameEndCopy && demo.shell.frameCopy) {
+    if (demo.shell->frameEnd == kFrameEndCopy && demo.shell->frameCopy) {
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
         glReadPixels(0, 0, demo.clientWidth, demo.clientHeight, GL_BGRA, GL_UNSIGNED_BYTE,
-                     demo.shell.frameCopy);
+                     demo.shell->frameCopy);
     } else {
         glFinish();
     }
-    if (demo.shell.frameTerminator)
-        demo.shell.frameTerminator();
+    if (demo.shell->frameTerminator)
+        demo.shell->frameTerminator();
 }
 
 ShellProc ShellGetProcAddress(const char* name)
@@ -71,20 +70,22 @@ int ShellContextIsCurrent()
     return EglContextIsCurrent();
 }
 
-void ShellCloseWindow()
+ShellState shellState;
+
+void ShellResetState()
 {
-    demo.shell.closing = 1;
+    shellState = ShellState();
+}
+
+void ShellQuit()
+{
+    demo.shell->closing = 1;
 }
 
 // Frames go to a framebuffer object and are never swapped: nothing paces them.
 int ShellSetSwapInterval(int)
 {
     return kSwapNoSwap;
-}
-
-// The size is fixed when the program starts (-q or --size choose it).
-void ShellSetSmallWindow(int)
-{
 }
 
 // A framebuffer object belongs to the GL alone: no window covers it.
@@ -98,14 +99,14 @@ int ShellCheckSurface(int width, int height, char* text, int size)
 
 int ShellRowsTopFirst()
 {
-    return demo.shell.topOrigin;
+    return demo.shell->topOrigin;
 }
 
 // The file name with the scene's name put before its ".png": "out.png" and
 // "lists" give "out-lists.png".
 static int DifferencePath(const char* name, char* path, int size)
 {
-    const char* picture = demo.shell.picturePath;
+    const char* picture = demo.shell->picturePath;
     size_t stem = strlen(picture);
     if (stem >= 4 && strcmp(picture + stem - 4, ".png") == 0)
         stem -= 4;
@@ -117,9 +118,9 @@ int ShellSavePicture(int kind, const char* name, const unsigned char* rgb, int w
                      char* path, int size)
 {
     int named = 0;
-    if (kind == kPictureToExpect && demo.shell.recordDir[0] != '\0')
-        named = snprintf(path, (size_t)size, "%s/%s.png", demo.shell.recordDir, name) < size;
-    else if (kind == kPictureOfDifference && demo.shell.picturePath[0] != '\0')
+    if (kind == kPictureToExpect && demo.shell->recordDir[0] != '\0')
+        named = snprintf(path, (size_t)size, "%s/%s.png", demo.shell->recordDir, name) < size;
+    else if (kind == kPictureOfDifference && demo.shell->picturePath[0] != '\0')
         named = DifferencePath(name, path, size);
     if (!named) {
         path[0] = '\0';
@@ -128,7 +129,7 @@ int ShellSavePicture(int kind, const char* name, const unsigned char* rgb, int w
     char message[kFaultLineLength + kPathLength];
     if (WritePngFile(path, rgb, width, height, message, (int)sizeof message))
         return 1;
-    demo.shell.unrecorded += kind == kPictureToExpect;
+    demo.shell->unrecorded += kind == kPictureToExpect;
     snprintf(path, (size_t)size, "%s", message);
     return 0;
 }

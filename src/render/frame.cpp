@@ -6,6 +6,7 @@
 #include "render/texture.h"
 #include "state/demo_state.h"
 #include "state/shell.h"
+#include "state/shell_gl.h"
 
 const GLfloat kFogColor[4] = {0.3f, 0.6f, 0.8f, 1.0f};
 

@@ -5,6 +5,7 @@
 #include "geometry/vertex_array_range.h"
 #include "state/gl_api.h"
 #include "state/shell.h"
+#include "state/shell_gl.h"
 
 // GL 3.0's framebuffer objects, fetched: the GL 1.1 headers' era has none.
 // The extension's enumerants have the same values.

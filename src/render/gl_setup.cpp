@@ -5,6 +5,7 @@
 #include "render/sphere_lists.h"
 #include "state/demo_state.h"
 #include "state/shell.h"
+#include "state/shell_gl.h"
 
 // The extension is known before the first list is compiled, and the lists
 // exist before the layout starts the frame counting.

@@ -5,6 +5,7 @@
 #include "state/demo_state.h"
 #include "state/gl_api.h"
 #include "state/shell.h"
+#include "state/shell_gl.h"
 
 static const float kTextDepth = -1.51f;
 static const float kLeftMargin = -0.95f;

@@ -16,4 +16,5 @@ const GLdouble clipPlanes[2][4] = {
 void ResetDemoState()
 {
     demo = DemoState();
+    ShellResetState();
 }

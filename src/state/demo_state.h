@@ -2,10 +2,10 @@
 #ifndef QUARBLE_DEMO_STATE_H
 #define QUARBLE_DEMO_STATE_H
 
-#include "shell_state.h"
 #include "state/bench_phases.h"
 #include "state/gl_api.h"
 #include "state/shell.h"
+#include "state/shell_gl.h"
 
 // ---------------------------------------------------------------- Definitions
 
@@ -151,6 +151,7 @@ struct DemoState {
     Tick statusUntil = 0;            // tick until which status lines show; 0 hidden
     int benchRunning = 0;            // kind of the run under way until its results; 0 none
     PhaseRecord phaseRecords[kRecordPhaseCount];  // the frames of the run's phases
+    char caption[kTextLineLength] = {};  // what the window's caption shows; "" the title
     char resultLines[kResultLineCount][kTextLineLength] = {};  // results, fps sample
     char statusLines[kStatusLineCount][kTextLineLength] = {};  // settings description
     int pictureCheck = 0;            // kPictureNotChecked, kPictureOk or kPictureDiffers
@@ -162,7 +163,7 @@ struct DemoState {
     char frameLogWhy[kFrameLogWhyLength] = {};    // which file, and the system's reason
 
     // Window, rendering context and display lists
-    ShellState shell;                // the window system's window and context
+    ShellState* shell = &shellState;  // the shell's part: its window, context and options
     int clientWidth = 0;             // client width from the window system, pixels
     int clientHeight = 0;            // client height from the window system, pixels
     GLuint listTextured = 0;         // solid sphere with texture coordinates

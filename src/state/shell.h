@@ -1,14 +1,24 @@
-// What the portable code asks of the window system. Each shell (the Win32
-// program, the X11 program) defines all of these once; the build picks the
-// shell. Everything here runs on the window's thread.
+// What the portable code asks of the system it runs on: clocks, standard
+// output, saved pictures, the end of the program, and the shell's own part of
+// the state. Each shell (the Win32 program, the X11 program, the off-screen
+// program) defines all of these once; the build links one shell. The GL
+// binding is in shell_gl.h, the window in shell_window.h. Everything here
+// runs on the program's one thread.
 #ifndef QUARBLE_SHELL_H
 #define QUARBLE_SHELL_H
 
 // Milliseconds, unsigned 32-bit: differences stay right across the wrap.
 typedef unsigned int Tick;
 
-// Entry points are looked up under a type that says nothing of their own.
-typedef void (*ShellProc)();
+// The shell's part of the state, defined by each shell in a header of its
+// own (win32/win32_state.h, x11/x11_state.h, offscreen/offscreen_state.h):
+// the portable code only hands it on, so it is compiled once for every
+// shell of a system.
+struct ShellState;
+extern ShellState shellState;
+
+// Puts the shell's part of the state back to its defaults (ResetDemoState).
+void ShellResetState();
 
 // The build's name in the run header: "win32", "win64", "linux".
 extern const char kShellBuildName[];
@@ -31,9 +41,6 @@ long long ShellFineClockNs();
 // returns 0 (and both 0) when the system does not say.
 int ShellProcessCpuTimes(long long* userUs, long long* systemUs);
 
-// Sets the main window's caption.
-void ShellSetCaption(const char* text);
-
 // Writes text and a newline to standard output at once, if the program was
 // started with one; does nothing otherwise. (The native programs always
 // have one: a closed one counts as lost, see ShellOutputFailed.)
@@ -43,54 +50,9 @@ void ShellWriteLine(const char* text);
 // went away): 0 when every line went out, else 1 with why in one line.
 int ShellOutputFailed(char* why, int size);
 
-// Makes the window's drawable and the context current for a frame.
-void ShellBeginFrame();
-
-// Ends the frame, swapping the buffers first when swap is non-zero.
-void ShellEndFrame(int swap);
-
-// The swap interval in force: 0 or more (0: a swap does not wait for the
-// display's refresh; n: it waits for the n-th), or one of these.
-const int kSwapNotSet = -1;      // the GL is not set up yet
-const int kSwapNoSwap = -2;      // frames never swap: they go to a framebuffer object
-const int kSwapNoControl = -3;   // the GL offers no swap control: the driver's own interval
-const int kSwapUnreadable = -4;  // controlled, but the interval cannot be read back
-
-// With the context current: asks for swap interval 0, so that the display's
-// refresh does not hold the frames back, or with keepDriver leaves the
-// driver's interval alone; returns the interval in force.
-int ShellSetSwapInterval(int keepDriver);
-
-// Makes 256 bitmap-font lists from firstList for characters 0-255 with the
-// context current; returns the font's width of the space in pixels, or 0 when
-// no font could be loaded (and then no lists are made).
-int ShellMakeFontLists(unsigned int firstList);
-
-// A GL or window-system GL entry point, or null.
-ShellProc ShellGetProcAddress(const char* name);
-
-// Outside a frame: binds the context to the window; 0 when there is no
-// window or context to bind. ShellUnbindContext leaves none current.
-int ShellBindContext();
-void ShellUnbindContext();
-
-// 1 when the program's context is the current one.
-int ShellContextIsCurrent();
-
-// Closes the main window; the program then ends with 0.
-void ShellCloseWindow();
-
-// Gives the window its small size about its centre, or the saved one back.
-void ShellSetSmallWindow(int makeSmall);
-
-// With the context bound outside a frame: whether the drawable's lower-left
-// width x height pixels exist and hold what the GL draws there (on a real
-// driver a covered part of a window may not: pixel ownership). Writes what
-// was drawn into, and what is wrong with it, into text.
-int ShellCheckSurface(int width, int height, char* text, int size);
-
-// 1 when glReadPixels hands the drawable's rows top row first.
-int ShellRowsTopFirst();
+// Ends the program as closing its window does (Esc, the menu); it then ends
+// with 0.
+void ShellQuit();
 
 // What ShellSavePicture is handed: the picture of a scene that did not
 // match (drawn, expected, where they differ), or a scene's drawn picture

@@ -1,7 +1,7 @@
 // A file that appears whole or not at all: written into a new file of its
 // own beside the target, which takes the target's place only once complete.
 // A failure removes only that new file, never the target. Each platform
-// supplies these (posix/whole_file.cpp, win32/whole_file_win32.cpp).
+// supplies these (posix/whole_file_posix.cpp, win32/whole_file_win32.cpp).
 #ifndef QUARBLE_WHOLE_FILE_H
 #define QUARBLE_WHOLE_FILE_H
 

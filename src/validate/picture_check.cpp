@@ -13,6 +13,7 @@
 #include "render/sphere_lists.h"
 #include "state/demo_state.h"
 #include "state/shell.h"
+#include "state/shell_gl.h"
 #include "validate/check_scenes.h"
 #include "validate/expected_pictures.h"
 #include "validate/picture_judge.h"
@@ -39,13 +40,11 @@ static unsigned checkSurface[kFramebufferNames];
 // loaded into the GL.
 void RestoreState(const DemoState& from)
 {
-    ShellState shell = demo.shell;
     float* positions = demo.ringPositions;
     PackedRgb* colors = demo.ringColors;
     int slots = demo.ringSlots;
     int textureBuilt = demo.textureBuilt;
     demo = from;
-    demo.shell = shell;
     demo.ringPositions = positions;
     demo.ringColors = colors;
     demo.ringSlots = slots;

@@ -15,7 +15,7 @@
 static int CheckOnly(int matched)
 {
     demo.settings.animate = 0;
-    ShellCloseWindow();
+    ShellQuit();
     RunMessageLoop();
     return matched ? kCheckExitMatch : kCheckExitDiffers;
 }

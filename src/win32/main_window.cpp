@@ -5,6 +5,8 @@
 #include "resource.h"
 #include "state/demo_state.h"
 #include "win32/window_proc.h"
+#include "state/shell_window.h"
+#include "win32/win32_state.h"
 
 // The small window's top-left corner is this far up and left of the old centre.
 static const int kSmallHalfEdge = kSmallClientEdge / 2;
@@ -41,20 +43,21 @@ int CreateMainWindow(HINSTANCE instance, int showCommand)
 {
     int width = CW_USEDEFAULT;
     int height = 0;
+    demo.shell->shownSmall = demo.smallWindow;
     if (demo.smallWindow) {
-        demo.shell.savedRect = {kPresetRestoreX, kPresetRestoreY,
+        demo.shell->savedRect = {kPresetRestoreX, kPresetRestoreY,
                                 kPresetRestoreX + kPresetRestoreWidth,
                                 kPresetRestoreY + kPresetRestoreHeight};
         width = SmallWindowWidth();
         height = SmallWindowHeight();
     }
-    demo.shell.appInstance = instance;
+    demo.shell->appInstance = instance;
     HWND window = CreateWindowExA(0, kClassName, kWindowTitle, WS_OVERLAPPEDWINDOW,
                                   CW_USEDEFAULT, 0, width, height, nullptr, nullptr,
                                   instance, nullptr);
     if (!window)
         return 0;
-    demo.shell.mainWindow = window;
+    demo.shell->mainWindow = window;
     ShowWindow(window, showCommand);
     UpdateWindow(window);
     return 1;
@@ -65,13 +68,13 @@ void ToggleSmallWindow(HWND window, int makeSmall)
     if (makeSmall) {
         RECT r;
         GetWindowRect(window, &r);
-        demo.shell.savedRect = {r.left, r.top, r.right, r.bottom};
+        demo.shell->savedRect = {r.left, r.top, r.right, r.bottom};
         int centerX = (r.left + r.right) / 2;
         int centerY = (r.top + r.bottom) / 2;
         MoveWindow(window, centerX - kSmallHalfEdge, centerY - kSmallHalfEdge,
                    SmallWindowWidth(), SmallWindowHeight(), TRUE);
     } else {
-        const ShellRect& r = demo.shell.savedRect;
+        const ShellRect& r = demo.shell->savedRect;
         MoveWindow(window, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
     }
 }
@@ -82,6 +85,7 @@ int RunMessageLoop()
     for (;;) {
         if (demo.settings.animate && !PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
             AdvanceFrame();
+            ShowWindowState();
             PaintFrame();
             continue;
         }

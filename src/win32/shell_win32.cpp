@@ -2,14 +2,26 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "bench/heap_behaviour.h"
 #include "state/demo_state.h"
 #include "state/gl_api.h"
 #include "state/shell.h"
+#include "state/shell_gl.h"
+#include "state/shell_window.h"
+#include "state/window_facts.h"
 #include "validate/bmp_file.h"
 #include "win32/gl_binding.h"
 #include "win32/main_window.h"
+#include "win32/win32_state.h"
+
+ShellState shellState;
+
+void ShellResetState()
+{
+    shellState = ShellState();
+}
 
 #if defined(_WIN64)
 const char kShellBuildName[] = "win64";
@@ -40,7 +52,23 @@ const char* ShellHeapBehaviour()
 
 void ShellSetCaption(const char* text)
 {
-    SetWindowTextA(demo.shell.mainWindow, text);
+    SetWindowTextA(demo.shell->mainWindow, text);
+}
+
+// The caption and the size the record asks for, each only when it changed:
+// the portable code keeps them there, since a program without a window has
+// neither.
+void ShowWindowState()
+{
+    ShellState& shell = *demo.shell;
+    if (strcmp(shell.shownCaption, demo.caption) != 0) {
+        snprintf(shell.shownCaption, sizeof shell.shownCaption, "%s", demo.caption);
+        ShellSetCaption(demo.caption[0] != '\0' ? demo.caption : kWindowTitle);
+    }
+    if (shell.shownSmall != demo.smallWindow) {
+        shell.shownSmall = demo.smallWindow;
+        ShellSetSmallWindow(demo.smallWindow);
+    }
 }
 
 // Whether a line for standard output was lost; a program started without
@@ -85,22 +113,22 @@ int ShellOutputFailed(char* why, int size)
 
 void ShellBeginFrame()
 {
-    demo.shell.paintDc = BeginPaint(demo.shell.mainWindow, &framePaint);
-    BindContext(demo.shell.paintDc);
+    demo.shell->paintDc = BeginPaint(demo.shell->mainWindow, &framePaint);
+    BindContext(demo.shell->paintDc);
 }
 
 void ShellEndFrame(int swap)
 {
     if (swap)
-        SwapBuffers(demo.shell.paintDc);
-    else if (IsWindowVisible(demo.shell.mainWindow))
+        SwapBuffers(demo.shell->paintDc);
+    else if (IsWindowVisible(demo.shell->mainWindow))
         // Front-buffer work must reach the window, and not pile up unsent in
         // the GL. A window never shown has nowhere to send it: under Wine the
         // flush would hand the frame to an unmapped X window and leave the
         // front buffer black.
         glFlush();
-    EndPaint(demo.shell.mainWindow, &framePaint);
-    demo.shell.paintDc = nullptr;
+    EndPaint(demo.shell->mainWindow, &framePaint);
+    demo.shell->paintDc = nullptr;
 }
 
 // The font is the one selected into the device context the context is bound
@@ -121,35 +149,35 @@ ShellProc ShellGetProcAddress(const char* name)
 
 int ShellBindContext()
 {
-    if (!demo.shell.mainWindow || !demo.shell.glContext)
+    if (!demo.shell->mainWindow || !demo.shell->glContext)
         return 0;
-    demo.shell.boundDc = GetDC(demo.shell.mainWindow);
-    BindContext(demo.shell.boundDc);
+    demo.shell->boundDc = GetDC(demo.shell->mainWindow);
+    BindContext(demo.shell->boundDc);
     return 1;
 }
 
 void ShellUnbindContext()
 {
-    if (!demo.shell.boundDc)
+    if (!demo.shell->boundDc)
         return;
-    UnbindContext(demo.shell.boundDc);
-    ReleaseDC(demo.shell.mainWindow, demo.shell.boundDc);
-    demo.shell.boundDc = nullptr;
+    UnbindContext(demo.shell->boundDc);
+    ReleaseDC(demo.shell->mainWindow, demo.shell->boundDc);
+    demo.shell->boundDc = nullptr;
 }
 
 int ShellContextIsCurrent()
 {
-    return demo.shell.glContext && wglGetCurrentContext() == demo.shell.glContext;
+    return demo.shell->glContext && wglGetCurrentContext() == demo.shell->glContext;
 }
 
-void ShellCloseWindow()
+void ShellQuit()
 {
-    DestroyWindow(demo.shell.mainWindow);
+    DestroyWindow(demo.shell->mainWindow);
 }
 
 void ShellSetSmallWindow(int makeSmall)
 {
-    ToggleSmallWindow(demo.shell.mainWindow, makeSmall);
+    ToggleSmallWindow(demo.shell->mainWindow, makeSmall);
 }
 
 // With a real driver, pixels of the window that another window covers, or
@@ -158,7 +186,7 @@ void ShellSetSmallWindow(int makeSmall)
 // context shows what of the client area is visible.
 static int ClientAreaVisible(const RECT& client)
 {
-    HWND window = demo.shell.mainWindow;
+    HWND window = demo.shell->mainWindow;
     if (!IsWindowVisible(window) || IsIconic(window))
         return 0;
     HDC dc = GetDC(window);
@@ -172,7 +200,7 @@ static int ClientAreaVisible(const RECT& client)
 int ShellCheckSurface(int width, int height, char* text, int size)
 {
     RECT client = {};
-    GetClientRect(demo.shell.mainWindow, &client);
+    GetClientRect(demo.shell->mainWindow, &client);
     int clientWidth = client.right - client.left;
     int clientHeight = client.bottom - client.top;
     int fits = clientWidth >= width && clientHeight >= height;

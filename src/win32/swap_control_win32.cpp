@@ -6,6 +6,7 @@
 #include "state/demo_state.h"
 #include "state/extension_list.h"
 #include "state/shell.h"
+#include "state/shell_gl.h"
 
 namespace {
 

@@ -15,6 +15,8 @@
 #include "state/demo_state.h"
 #include "win32/about_box.h"
 #include "win32/gl_binding.h"
+#include "state/shell_window.h"
+#include "win32/win32_state.h"
 
 static const int kMessageBufferSize = 2048;
 
@@ -59,8 +61,8 @@ LRESULT OnCreate(HWND window)
         MessageBoxA(window, "SetPixelFormat() failed", nullptr, MB_OK | MB_ICONEXCLAMATION);
         return FailCreate(window, dc);
     }
-    demo.shell.glContext = wglCreateContext(dc);
-    if (!demo.shell.glContext) {
+    demo.shell->glContext = wglCreateContext(dc);
+    if (!demo.shell->glContext) {
         ReportContextFailure(window);
         return FailCreate(window, dc);
     }
@@ -75,7 +77,7 @@ static void OnDestroy()
     EndBenchmarkAtExit();
     if (wglGetCurrentDC() || wglGetCurrentContext())
         wglMakeCurrent(nullptr, nullptr);
-    wglDeleteContext(demo.shell.glContext);
+    wglDeleteContext(demo.shell->glContext);
     // The GL owned the string, and it went with the context.
     demo.extensionsString = nullptr;
     PostQuitMessage(0);
@@ -106,7 +108,7 @@ static LRESULT OnCommand(HWND window, UINT message, WPARAM wParam, LPARAM lParam
 {
     switch (LOWORD(wParam)) {
     case IDM_ABOUT:
-        DialogBoxParamA(demo.shell.appInstance, "AboutBox", window, AboutDlgProc, 0);
+        DialogBoxParamA(demo.shell->appInstance, "AboutBox", window, AboutDlgProc, 0);
         return 0;
     case IDM_EXIT:
         DestroyWindow(window);
@@ -152,6 +154,7 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         return 0;
     case WM_CHAR:
         RunKeyCommand((unsigned int)wParam);
+        ShowWindowState();
         return 0;
     case WM_COMMAND:
         return OnCommand(window, message, wParam, lParam);

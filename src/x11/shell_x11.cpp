@@ -8,9 +8,19 @@
 
 #include "state/demo_state.h"
 #include "state/shell.h"
+#include "state/shell_gl.h"
+#include "state/shell_window.h"
 #include "state/window_facts.h"
 #include "validate/bmp_file.h"
+#include "x11/x11_state.h"
 #include "x11/x11_window.h"
+
+ShellState shellState;
+
+void ShellResetState()
+{
+    shellState = ShellState();
+}
 
 const char kShellBuildName[] = "linux";
 const char kShellVarAllocatorName[] = "glXAllocateMemoryNV";
@@ -20,12 +30,12 @@ const char kFallbackFontName[] = "fixed";
 
 void ShellSetCaption(const char* text)
 {
-    Display* display = demo.shell.display;
-    if (!display || !demo.shell.mainWindow)
+    Display* display = demo.shell->display;
+    if (!display || !demo.shell->mainWindow)
         return;
-    XStoreName(display, demo.shell.mainWindow, text);
+    XStoreName(display, demo.shell->mainWindow, text);
     // Window managers and tools read the UTF-8 name first.
-    XChangeProperty(display, demo.shell.mainWindow, XInternAtom(display, "_NET_WM_NAME", False),
+    XChangeProperty(display, demo.shell->mainWindow, XInternAtom(display, "_NET_WM_NAME", False),
                     XInternAtom(display, "UTF8_STRING", False), 8, PropModeReplace,
                     (const unsigned char*)text, (int)strlen(text));
     XFlush(display);
@@ -39,14 +49,14 @@ void ShellBeginFrame()
 void ShellEndFrame(int swap)
 {
     if (swap)
-        glXSwapBuffers(demo.shell.display, demo.shell.mainWindow);
+        glXSwapBuffers(demo.shell->display, demo.shell->mainWindow);
     else
         glFlush();  // what is drawn into the front buffer must reach the screen now
 }
 
 int ShellMakeFontLists(unsigned int firstList)
 {
-    Display* display = demo.shell.display;
+    Display* display = demo.shell->display;
     XFontStruct* font = XLoadQueryFont(display, kOverlayFontName);
     if (!font)
         font = XLoadQueryFont(display, kFallbackFontName);
@@ -55,7 +65,7 @@ int ShellMakeFontLists(unsigned int firstList)
     glXUseXFont(font->fid, 0, 256, (int)firstList);
     int spaceWidth = XTextWidth(font, " ", 1);
     XFreeFont(display, font);
-    demo.shell.fontLoaded = 1;
+    demo.shell->fontLoaded = 1;
     return spaceWidth;
 }
 
@@ -66,46 +76,46 @@ ShellProc ShellGetProcAddress(const char* name)
 
 int ShellBindContext()
 {
-    if (!demo.shell.display || !demo.shell.mainWindow || !demo.shell.glContext)
+    if (!demo.shell->display || !demo.shell->mainWindow || !demo.shell->glContext)
         return 0;
-    if (glXGetCurrentContext() != demo.shell.glContext ||
-        glXGetCurrentDrawable() != demo.shell.mainWindow)
-        glXMakeCurrent(demo.shell.display, demo.shell.mainWindow, demo.shell.glContext);
+    if (glXGetCurrentContext() != demo.shell->glContext ||
+        glXGetCurrentDrawable() != demo.shell->mainWindow)
+        glXMakeCurrent(demo.shell->display, demo.shell->mainWindow, demo.shell->glContext);
     return 1;
 }
 
 void ShellUnbindContext()
 {
-    if (demo.shell.display && glXGetCurrentContext() != nullptr)
-        glXMakeCurrent(demo.shell.display, None, nullptr);
+    if (demo.shell->display && glXGetCurrentContext() != nullptr)
+        glXMakeCurrent(demo.shell->display, None, nullptr);
 }
 
 int ShellContextIsCurrent()
 {
-    return demo.shell.glContext && glXGetCurrentContext() == demo.shell.glContext;
+    return demo.shell->glContext && glXGetCurrentContext() == demo.shell->glContext;
 }
 
-void ShellCloseWindow()
+void ShellQuit()
 {
-    demo.shell.closing = 1;
+    demo.shell->closing = 1;
 }
 
 // Where the window's client area is on the screen, and its size.
 static void ClientRectangle(int* x, int* y, int* width, int* height)
 {
-    Display* display = demo.shell.display;
+    Display* display = demo.shell->display;
     Window root = 0, child = 0;
     int localX = 0, localY = 0;
     unsigned int w = 0, h = 0, border = 0, depth = 0;
-    XGetGeometry(display, demo.shell.mainWindow, &root, &localX, &localY, &w, &h, &border, &depth);
-    XTranslateCoordinates(display, demo.shell.mainWindow, root, 0, 0, x, y, &child);
+    XGetGeometry(display, demo.shell->mainWindow, &root, &localX, &localY, &w, &h, &border, &depth);
+    XTranslateCoordinates(display, demo.shell->mainWindow, root, 0, 0, x, y, &child);
     *width = (int)w;
     *height = (int)h;
 }
 
 void ShellSetSmallWindow(int makeSmall)
 {
-    ShellState& shell = demo.shell;
+    ShellState& shell = *demo.shell;
     if (!shell.display || !shell.mainWindow)
         return;
     if (makeSmall) {
@@ -121,6 +131,22 @@ void ShellSetSmallWindow(int makeSmall)
     XFlush(shell.display);
 }
 
+// The caption and the size the record asks for, each only when it changed:
+// the portable code keeps them there, since a program without a window has
+// neither.
+void ShowWindowState()
+{
+    ShellState& shell = *demo.shell;
+    if (strcmp(shell.shownCaption, demo.caption) != 0) {
+        snprintf(shell.shownCaption, sizeof shell.shownCaption, "%s", demo.caption);
+        ShellSetCaption(demo.caption[0] != '\0' ? demo.caption : kWindowTitle);
+    }
+    if (shell.shownSmall != demo.smallWindow) {
+        shell.shownSmall = demo.smallWindow;
+        ShellSetSmallWindow(demo.smallWindow);
+    }
+}
+
 // X keeps no picture of a covered window's pixels: a GL that draws on the
 // graphics card may leave them undefined. Only a mapped window large enough
 // is taken as holding what was drawn; what covers it cannot be asked for
@@ -130,7 +156,7 @@ int ShellCheckSurface(int width, int height, char* text, int size)
     int x = 0, y = 0, clientWidth = 0, clientHeight = 0;
     ClientRectangle(&x, &y, &clientWidth, &clientHeight);
     XWindowAttributes attributes;
-    int viewable = XGetWindowAttributes(demo.shell.display, demo.shell.mainWindow, &attributes) &&
+    int viewable = XGetWindowAttributes(demo.shell->display, demo.shell->mainWindow, &attributes) &&
                    attributes.map_state == IsViewable;
     int fits = clientWidth >= width && clientHeight >= height;
     snprintf(text, (size_t)size, "window %dx%d%s", clientWidth, clientHeight,

@@ -8,6 +8,8 @@
 #include "state/demo_state.h"
 #include "state/extension_list.h"
 #include "state/shell.h"
+#include "state/shell_gl.h"
+#include "x11/x11_state.h"
 
 namespace {
 
@@ -48,13 +50,13 @@ int SetThroughMesa(int keepDriver)
 
 int ShellSetSwapInterval(int keepDriver)
 {
-    Display* display = demo.shell.display;
-    if (!display || !demo.shell.mainWindow)
+    Display* display = demo.shell->display;
+    if (!display || !demo.shell->mainWindow)
         return kSwapNoControl;
     // The display's list: what both this client and the server offer.
     const char* offered = glXQueryExtensionsString(display, DefaultScreen(display));
     if (ExtensionListHas(offered, "GLX_EXT_swap_control"))
-        return SetThroughExt(display, demo.shell.mainWindow, keepDriver);
+        return SetThroughExt(display, demo.shell->mainWindow, keepDriver);
     if (ExtensionListHas(offered, "GLX_MESA_swap_control"))
         return SetThroughMesa(keepDriver);
     return kSwapNoControl;

@@ -14,6 +14,9 @@
 #include "render/renderer_info.h"
 #include "state/demo_state.h"
 #include "state/shell.h"
+#include "state/shell_gl.h"
+#include "x11/x11_state.h"
+#include "state/shell_window.h"
 
 // Without a Window menu, F1 and F2 print what its Instructions and Who's
 // Rendering commands show.
@@ -46,8 +49,10 @@ static void OnKeyPress(XKeyEvent* key)
         PrintRendererInfo();
         return;
     }
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
         RunKeyCommand((unsigned char)text[i]);
+        ShowWindowState();
+    }
 }
 
 static void OnConfigure(XConfigureEvent* configure)
@@ -58,13 +63,13 @@ static void OnConfigure(XConfigureEvent* configure)
     // Mesa's software GL takes a window's new size at a swap or a bind; bind
     // again, or the first frame drawn into the front buffer is lost.
     if (resized && ShellContextIsCurrent())
-        glXMakeCurrent(demo.shell.display, demo.shell.mainWindow, demo.shell.glContext);
+        glXMakeCurrent(demo.shell->display, demo.shell->mainWindow, demo.shell->glContext);
 }
 
 static void OnClientMessage(XClientMessageEvent* message)
 {
-    if (message->format == 32 && (unsigned long)message->data.l[0] == demo.shell.deleteAtom)
-        ShellCloseWindow();
+    if (message->format == 32 && (unsigned long)message->data.l[0] == demo.shell->deleteAtom)
+        ShellQuit();
 }
 
 void HandleEvent(XEvent* event)

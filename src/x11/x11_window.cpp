@@ -17,6 +17,8 @@
 #include "state/demo_state.h"
 #include "state/window_facts.h"
 #include "x11/x11_events.h"
+#include "x11/x11_state.h"
+#include "state/shell_window.h"
 
 // Xlib calls this when the display goes away, and ends the program on its
 // return; say why first, and end without running exit handlers that would
@@ -35,7 +37,7 @@ static int OnDisplayLost(Display*)
 // handlers, set around requests that may fail, come before this one.)
 static int OnXError(Display* display, XErrorEvent* error)
 {
-    if (error->resourceid == demo.shell.mainWindow && demo.shell.mainWindow != 0)
+    if (error->resourceid == demo.shell->mainWindow && demo.shell->mainWindow != 0)
         fputs("quarble: the window was destroyed by another program\n", stderr);
     else {
         char text[256];
@@ -58,12 +60,13 @@ static XVisualInfo* ChooseVisual(Display* display)
 
 static void ClientSizeToCreate(Display* display, int* width, int* height)
 {
+    demo.shell->shownSmall = demo.smallWindow;
     if (demo.smallWindow) {
         // Restoring from the small size at start goes to the preset rectangle.
-        demo.shell.savedX = kPresetRestoreX;
-        demo.shell.savedY = kPresetRestoreY;
-        demo.shell.savedWidth = kPresetRestoreWidth;
-        demo.shell.savedHeight = kPresetRestoreHeight;
+        demo.shell->savedX = kPresetRestoreX;
+        demo.shell->savedY = kPresetRestoreY;
+        demo.shell->savedWidth = kPresetRestoreWidth;
+        demo.shell->savedHeight = kPresetRestoreHeight;
         *width = kSmallClientEdge;
         *height = kSmallClientEdge;
         return;
@@ -105,7 +108,7 @@ static Window MakeWindow(Display* display, XVisualInfo* visual, int width, int h
                     PropModeReplace, (const unsigned char*)&pid, 1);
     Atom deleteAtom = XInternAtom(display, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(display, window, &deleteAtom, 1);
-    demo.shell.deleteAtom = deleteAtom;
+    demo.shell->deleteAtom = deleteAtom;
     return window;
 }
 
@@ -114,7 +117,7 @@ static int Fail(Display* display, const char* message)
     fprintf(stderr, "quarble: %s\n", message);
     if (display)
         XCloseDisplay(display);
-    demo.shell.display = nullptr;
+    demo.shell->display = nullptr;
     return 0;
 }
 
@@ -146,9 +149,9 @@ int CreateMainWindow(int show)
     ClientSizeToCreate(display, &width, &height);
     Window window = MakeWindow(display, visual, width, height);
     XFree(visual);
-    demo.shell.display = display;
-    demo.shell.mainWindow = window;
-    demo.shell.glContext = context;
+    demo.shell->display = display;
+    demo.shell->mainWindow = window;
+    demo.shell->glContext = context;
     demo.clientWidth = width;
     demo.clientHeight = height;
     glXMakeCurrent(display, window, context);
@@ -165,7 +168,7 @@ void WaitUntilMapped()
 {
     for (;;) {
         XEvent event;
-        XWindowEvent(demo.shell.display, demo.shell.mainWindow, StructureNotifyMask, &event);
+        XWindowEvent(demo.shell->display, demo.shell->mainWindow, StructureNotifyMask, &event);
         HandleEvent(&event);
         if (event.type == MapNotify)
             return;
@@ -174,17 +177,17 @@ void WaitUntilMapped()
 
 void HandlePendingEvents()
 {
-    while (demo.shell.display && XPending(demo.shell.display)) {
+    while (demo.shell->display && XPending(demo.shell->display)) {
         XEvent event;
-        XNextEvent(demo.shell.display, &event);
+        XNextEvent(demo.shell->display, &event);
         HandleEvent(&event);
     }
 }
 
 void SetClientSize(int width, int height)
 {
-    XResizeWindow(demo.shell.display, demo.shell.mainWindow, (unsigned)width, (unsigned)height);
-    XSync(demo.shell.display, False);
+    XResizeWindow(demo.shell->display, demo.shell->mainWindow, (unsigned)width, (unsigned)height);
+    XSync(demo.shell->display, False);
     for (int i = 0; i < 200 && (demo.clientWidth != width || demo.clientHeight != height); ++i) {
         HandlePendingEvents();
         if (demo.clientWidth != width || demo.clientHeight != height)
@@ -194,7 +197,7 @@ void SetClientSize(int width, int height)
 
 void DestroyMainWindow()
 {
-    ShellState& shell = demo.shell;
+    ShellState& shell = *demo.shell;
     if (!shell.display)
         return;
     glXMakeCurrent(shell.display, None, nullptr);
@@ -212,14 +215,15 @@ void DestroyMainWindow()
 // One event per pass, and a frame whenever none waits, as the Windows loop does.
 int RunEventLoop()
 {
-    while (!demo.shell.closing) {
-        if (demo.settings.animate && !XPending(demo.shell.display)) {
+    while (!demo.shell->closing) {
+        if (demo.settings.animate && !XPending(demo.shell->display)) {
             AdvanceFrame();
+            ShowWindowState();
             PaintFrame();
             continue;
         }
         XEvent event;
-        XNextEvent(demo.shell.display, &event);
+        XNextEvent(demo.shell->display, &event);
         HandleEvent(&event);
     }
     EndBenchmarkAtExit();

@@ -19,6 +19,7 @@
 #include "state/demo_state.h"
 #include "state/tick_source.h"
 #include "validate/picture_check.h"
+#include "offscreen/offscreen_state.h"
 
 namespace {
 
@@ -72,8 +73,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     SetFineClockSource(FakeFineNs);
     SetCpuTimesSource(FakeCpuTimes);
     ResetDemoState();
-    demo.shell.width = 96;
-    demo.shell.height = 72;
+    demo.shell->width = 96;
+    demo.shell->height = 72;
     char message[kFaultLineLength + kPathLength];
     if (!OpenEglContext(message, (int)sizeof message) || !CreateFramebuffer(message, (int)sizeof message)) {
         fprintf(stderr, "fuzz_keys: no GL to fuzz on: %s\n", message);
@@ -90,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > (size_t)kMostKeys)
         return -1;
     RestoreState(*start);
-    demo.shell.closing = 0;
+    demo.shell->closing = 0;
     int frames = 0;
     for (size_t i = 0; i < size; ++i) {
         if (data[i] != 0)

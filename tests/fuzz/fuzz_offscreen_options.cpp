@@ -11,6 +11,7 @@
 
 #include "offscreen/offscreen_options.h"
 #include "state/demo_state.h"
+#include "offscreen/offscreen_state.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ int Terminated(const char* text, size_t size)
 
 void CheckRun()
 {
-    const ShellState& shell = demo.shell;
+    const ShellState& shell = *demo.shell;
     if (demo.benchState == 0 && shell.frameLimit == 0 && !demo.validate)
         Fail("a run with nothing to run");
     if (shell.width < 1 || shell.height < 1 || shell.width > (1 << 20) || shell.height > (1 << 20))

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -12,6 +13,11 @@
 #include "bench/overlay.h"
 #include "state/demo_state.h"
 #include "support/gl_fixture.h"
+#ifdef _WIN32
+#include "win32/win32_state.h"
+#else
+#include "x11/x11_state.h"
+#endif
 
 namespace {
 
@@ -26,7 +32,7 @@ namespace {
     X(ringColors) X(ringSlots) X(frameCount) X(fpsStartTick) X(fpsFramesWaiting) X(rateFrames) \
     X(rateVertexArray) X(rateSphereMap) X(benchState) X(benchKind) X(benchPhaseTick)         \
     X(benchStartFrame) X(statusUntil) X(benchRunning) X(phaseRecords) X(resultLines)          \
-    X(statusLines) X(pictureCheck) X(checkScenes) X(checkDiffering) X(checkDifferingNames)    \
+    X(caption) X(statusLines) X(pictureCheck) X(checkScenes) X(checkDiffering) X(checkDifferingNames)    \
     X(frameLogName) X(frameLogFailed) X(frameLogWhy)                                         \
     X(shell) X(clientWidth) X(clientHeight)                                                  \
     X(listTextured) X(listPlain) X(listWire) X(currentList) X(fontListsPending)              \
@@ -37,15 +43,20 @@ namespace {
     X(stripCount)
 
 // Names of the fields in which a and b differ, or "" when none; within the
-// settings, the first byte that differs.
+// settings, the first byte that differs. Each record's shell part is the one
+// its shell pointer names, compared byte for byte.
 std::string ChangedFields(const DemoState& a, const DemoState& b)
 {
+    std::unique_ptr<DemoState> same(new DemoState(a));
+    same->shell = b.shell;
     std::string names;
-#define COMPARE_FIELD(f)                          \
-    if (memcmp(&a.f, &b.f, sizeof a.f) != 0)      \
+#define COMPARE_FIELD(f)                                  \
+    if (memcmp(&same->f, &b.f, sizeof b.f) != 0)          \
         names += " " #f;
     DEMO_FIELDS(COMPARE_FIELD)
 #undef COMPARE_FIELD
+    if (memcmp(a.shell, b.shell, sizeof(ShellState)) != 0)
+        names += " shell";
     const unsigned char* x = (const unsigned char*)&a.settings;
     const unsigned char* y = (const unsigned char*)&b.settings;
     for (size_t i = 0; i < sizeof a.settings; ++i) {
@@ -92,16 +103,24 @@ std::string UnlistedBytes()
     return unlisted;
 }
 
+// A copy of the record and of its shell part, which the copy points to:
+// kept for the whole run, since copies are compared long after.
 std::unique_ptr<DemoState> Snapshot()
 {
+    static std::deque<ShellState> shells;
+    shells.emplace_back();
+    memcpy(static_cast<void*>(&shells.back()), demo.shell, sizeof(ShellState));
     std::unique_ptr<DemoState> copy(new DemoState);
     *copy = demo;
+    copy->shell = &shells.back();
     return copy;
 }
 
-// The rectangle the shell keeps for restoring the window from its small size.
+// The rectangle the shell keeps for restoring the window from its small
+// size, and the size it has shown.
 void CopySavedRectangle(ShellState& to, const ShellState& from)
 {
+    to.shownSmall = from.shownSmall;
 #ifdef _WIN32
     to.savedRect = from.savedRect;
 #else
@@ -181,7 +200,7 @@ void FollowArrayBase(DemoState& e)
 
 void FollowWindow(DemoState& e)
 {
-    CopySavedRectangle(e.shell, demo.shell);
+    CopySavedRectangle(*e.shell, *demo.shell);
     e.clientWidth = demo.clientWidth;
     e.clientHeight = demo.clientHeight;
 }

@@ -6,6 +6,8 @@
 
 #include "state/demo_state.h"
 #include "win32/main_window.h"
+#include "state/shell_window.h"
+#include "win32/win32_state.h"
 
 // ---------------------------------------------------------------- The window
 
@@ -26,7 +28,7 @@ int PumpMessages()
 
 void SetClientSize(int width, int height)
 {
-    HWND window = demo.shell.mainWindow;
+    HWND window = demo.shell->mainWindow;
     RECT client, outer;
     GetClientRect(window, &client);
     GetWindowRect(window, &outer);
@@ -39,7 +41,7 @@ void SetClientSize(int width, int height)
 
 void ReportClientSize(int width, int height)
 {
-    SendMessageA(demo.shell.mainWindow, WM_SIZE, SIZE_RESTORED, MAKELPARAM(width, height));
+    SendMessageA(demo.shell->mainWindow, WM_SIZE, SIZE_RESTORED, MAKELPARAM(width, height));
 }
 
 void MainWindowTest::SetUp()
@@ -61,14 +63,14 @@ void MainWindowTest::CreateWindowOfClientSize(int width, int height, bool shown)
 
 void MainWindowTest::DestroyMainWindowNow()
 {
-    DestroyWindow(demo.shell.mainWindow);
+    DestroyWindow(demo.shell->mainWindow);
     PumpMessages();
 }
 
 void MainWindowTest::TearDown()
 {
-    if (demo.shell.mainWindow && IsWindow(demo.shell.mainWindow))
-        DestroyWindow(demo.shell.mainWindow);
+    if (demo.shell->mainWindow && IsWindow(demo.shell->mainWindow))
+        DestroyWindow(demo.shell->mainWindow);
     PumpMessages();
     UseRealClock();
     UnregisterClassA(kClassName, GetModuleHandleA(nullptr));
@@ -77,31 +79,34 @@ void MainWindowTest::TearDown()
 void Win32WindowTest::CreateWindowOfClientSize(int width, int height, int showCommand)
 {
     MainWindowTest::CreateWindowOfClientSize(width, height, showCommand != SW_HIDE);
-    window = demo.shell.mainWindow;
+    window = demo.shell->mainWindow;
 }
 
 bool MainWindowIsOpen()
 {
-    return demo.shell.mainWindow && IsWindow(demo.shell.mainWindow);
+    return demo.shell->mainWindow && IsWindow(demo.shell->mainWindow);
 }
 
+// What the window shows once the shell has shown the record, as its loop
+// does after each frame step.
 std::string Caption()
 {
+    ShowWindowState();
     char text[128] = "";
-    GetWindowTextA(demo.shell.mainWindow, text, sizeof text);
+    GetWindowTextA(demo.shell->mainWindow, text, sizeof text);
     return text;
 }
 
 void Press(unsigned int code)
 {
-    SendMessageA(demo.shell.mainWindow, WM_CHAR, (WPARAM)code, 0);
+    SendMessageA(demo.shell->mainWindow, WM_CHAR, (WPARAM)code, 0);
 }
 
 // Ends the message loop from a timer, after it has had time to render.
 static void CALLBACK PressEscapeLater(HWND, UINT, UINT_PTR timer, DWORD)
 {
     KillTimer(nullptr, timer);
-    PostMessageA(demo.shell.mainWindow, WM_CHAR, 0x1B, 0);
+    PostMessageA(demo.shell->mainWindow, WM_CHAR, 0x1B, 0);
 }
 
 int RunMainLoopWithEscapeAfter(unsigned int delayMs)
@@ -119,14 +124,14 @@ const void* CurrentGlContext()
 
 const void* ProgramGlContext()
 {
-    return demo.shell.glContext;
+    return demo.shell->glContext;
 }
 
 void MakeProgramContextCurrent()
 {
-    HDC dc = GetDC(demo.shell.mainWindow);
-    wglMakeCurrent(dc, demo.shell.glContext);
-    ReleaseDC(demo.shell.mainWindow, dc);
+    HDC dc = GetDC(demo.shell->mainWindow);
+    wglMakeCurrent(dc, demo.shell->glContext);
+    ReleaseDC(demo.shell->mainWindow, dc);
 }
 
 void MakeNoContextCurrent()
@@ -162,18 +167,18 @@ size_t HeapBytesInUse()
 // The shell's font is the system font of the window's DC.
 void MakeWindowSystemFontLists(GLuint firstList)
 {
-    HDC dc = GetDC(demo.shell.mainWindow);
+    HDC dc = GetDC(demo.shell->mainWindow);
     wglUseFontBitmapsA(dc, 0, 256, firstList);
-    ReleaseDC(demo.shell.mainWindow, dc);
+    ReleaseDC(demo.shell->mainWindow, dc);
 }
 
 int FontSpaceWidth()
 {
-    HDC dc = GetDC(demo.shell.mainWindow);
+    HDC dc = GetDC(demo.shell->mainWindow);
     INT width = 0;
     if (!GetCharWidth32A(dc, ' ', ' ', &width))
         width = 0;
-    ReleaseDC(demo.shell.mainWindow, dc);
+    ReleaseDC(demo.shell->mainWindow, dc);
     return width;
 }
 
@@ -342,15 +347,15 @@ DWORD WINAPI ModalWatcher::Run(LPVOID param)
 
 int WglSwapInterval()
 {
-    HDC dc = GetDC(demo.shell.mainWindow);
-    wglMakeCurrent(dc, demo.shell.glContext);
+    HDC dc = GetDC(demo.shell->mainWindow);
+    wglMakeCurrent(dc, demo.shell->glContext);
     typedef int(WINAPI * GetSwapIntervalProc)();
     GetSwapIntervalProc get =
         reinterpret_cast<GetSwapIntervalProc>(  // through the type of no parameters
             reinterpret_cast<void (*)()>(wglGetProcAddress("wglGetSwapIntervalEXT")));
     int interval = get ? get() : -1;
     wglMakeCurrent(nullptr, nullptr);
-    ReleaseDC(demo.shell.mainWindow, dc);
+    ReleaseDC(demo.shell->mainWindow, dc);
     MakeProgramContextCurrent();
     return interval;
 }

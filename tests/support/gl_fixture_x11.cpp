@@ -18,15 +18,17 @@
 #include "support/allocation_wrappers.h"
 #include "state/demo_state.h"
 #include "x11/x11_window.h"
+#include "x11/x11_state.h"
+#include "state/shell_window.h"
 
 // ---------------------------------------------------------------- The window
 
 int PumpMessages()
 {
-    if (!demo.shell.display)
+    if (!demo.shell->display)
         return -1;
     HandlePendingEvents();
-    return demo.shell.closing ? 0 : -1;
+    return demo.shell->closing ? 0 : -1;
 }
 
 // SetClientSize(width, height) is the shell's own (x11_window.h).
@@ -35,16 +37,16 @@ int PumpMessages()
 // server so that it arrives in the queue like the real one.
 void ReportClientSize(int width, int height)
 {
-    Display* display = demo.shell.display;
+    Display* display = demo.shell->display;
     XEvent event;
     memset(&event, 0, sizeof event);
     event.xconfigure.type = ConfigureNotify;
     event.xconfigure.display = display;
-    event.xconfigure.event = demo.shell.mainWindow;
-    event.xconfigure.window = demo.shell.mainWindow;
+    event.xconfigure.event = demo.shell->mainWindow;
+    event.xconfigure.window = demo.shell->mainWindow;
     event.xconfigure.width = width;
     event.xconfigure.height = height;
-    XSendEvent(display, demo.shell.mainWindow, False, StructureNotifyMask, &event);
+    XSendEvent(display, demo.shell->mainWindow, False, StructureNotifyMask, &event);
     XSync(display, False);
     for (int i = 0; i < 200 && (demo.clientWidth != width || demo.clientHeight != height); ++i) {
         HandlePendingEvents();
@@ -89,7 +91,7 @@ void MainWindowTest::CreateWindowOfClientSize(int width, int height, bool shown)
     // again): until then the first frame drawn into the front buffer is
     // lost. One swap, before anything is drawn, gives the test buffers of
     // the size it asked for.
-    glXSwapBuffers(demo.shell.display, demo.shell.mainWindow);
+    glXSwapBuffers(demo.shell->display, demo.shell->mainWindow);
 }
 
 void MainWindowTest::DestroyMainWindowNow()
@@ -105,14 +107,17 @@ void MainWindowTest::TearDown()
 
 bool MainWindowIsOpen()
 {
-    return demo.shell.display && demo.shell.mainWindow && !demo.shell.closing;
+    return demo.shell->display && demo.shell->mainWindow && !demo.shell->closing;
 }
 
+// What the window shows once the shell has shown the record, as its loop
+// does after each frame step.
 std::string Caption()
 {
+    ShowWindowState();
     std::string caption;
     char* name = nullptr;
-    if (demo.shell.display && XFetchName(demo.shell.display, demo.shell.mainWindow, &name) && name) {
+    if (demo.shell->display && XFetchName(demo.shell->display, demo.shell->mainWindow, &name) && name) {
         caption = name;
         XFree(name);
     }
@@ -121,9 +126,11 @@ std::string Caption()
 
 // The key table directly: the X key path maps real keys to characters, and
 // most codes the tests press (control codes, bit 8 set) have no key at all.
+// As the window's key handler takes a key.
 void Press(unsigned int code)
 {
     RunKeyCommand(code);
+    ShowWindowState();
 }
 
 // Another connection sends the Esc key to the window, as a keyboard would.
@@ -148,7 +155,7 @@ static void SendEscapeLater(unsigned long window, unsigned int delayMs)
 
 int RunMainLoopWithEscapeAfter(unsigned int delayMs)
 {
-    std::thread escape(SendEscapeLater, demo.shell.mainWindow, delayMs);
+    std::thread escape(SendEscapeLater, demo.shell->mainWindow, delayMs);
     int code = RunEventLoop();
     escape.join();
     return code;
@@ -163,17 +170,17 @@ const void* CurrentGlContext()
 
 const void* ProgramGlContext()
 {
-    return demo.shell.glContext;
+    return demo.shell->glContext;
 }
 
 void MakeProgramContextCurrent()
 {
-    glXMakeCurrent(demo.shell.display, demo.shell.mainWindow, demo.shell.glContext);
+    glXMakeCurrent(demo.shell->display, demo.shell->mainWindow, demo.shell->glContext);
 }
 
 void MakeNoContextCurrent()
 {
-    glXMakeCurrent(demo.shell.display, None, nullptr);
+    glXMakeCurrent(demo.shell->display, None, nullptr);
 }
 
 // ---------------------------------------------------------------- Memory
@@ -193,7 +200,7 @@ static XFontStruct* LoadShellFont()
 {
     static const char* const names[] = {kOverlayFontName, kFallbackFontName};
     for (const char* name : names) {
-        XFontStruct* font = XLoadQueryFont(demo.shell.display, name);
+        XFontStruct* font = XLoadQueryFont(demo.shell->display, name);
         if (font)
             return font;
     }
@@ -206,7 +213,7 @@ void MakeWindowSystemFontLists(GLuint firstList)
     if (!font)
         return;
     glXUseXFont(font->fid, 0, 256, (int)firstList);
-    XFreeFont(demo.shell.display, font);
+    XFreeFont(demo.shell->display, font);
 }
 
 int FontSpaceWidth()
@@ -215,7 +222,7 @@ int FontSpaceWidth()
     if (!font)
         return 0;
     int width = XTextWidth(font, " ", 1);
-    XFreeFont(demo.shell.display, font);
+    XFreeFont(demo.shell->display, font);
     return width;
 }
 
@@ -226,7 +233,7 @@ int GlyphAscent()
     if (!font)
         return 0;
     int ascent = font->max_bounds.ascent;
-    XFreeFont(demo.shell.display, font);
+    XFreeFont(demo.shell->display, font);
     return ascent;
 }
 
@@ -236,7 +243,7 @@ int GlyphDescent()
     if (!font)
         return 0;
     int descent = font->max_bounds.descent;
-    XFreeFont(demo.shell.display, font);
+    XFreeFont(demo.shell->display, font);
     return descent;
 }
 

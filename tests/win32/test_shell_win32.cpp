@@ -15,6 +15,8 @@
 #include "win32/about_box.h"
 #include "win32/main_window.h"
 #include "win32/window_proc.h"
+#include "state/shell_window.h"
+#include "win32/win32_state.h"
 
 namespace {
 
@@ -23,7 +25,7 @@ using WindowTest = Win32WindowTest;
 TEST(ShellState, StartsWithNoWindowContextOrSavedRectangle)
 {
     ResetDemoState();
-    const ShellState& shell = demo.shell;
+    const ShellState& shell = *demo.shell;
     EXPECT_EQ(nullptr, shell.appInstance);
     EXPECT_EQ(nullptr, shell.mainWindow);
     EXPECT_EQ(0, shell.savedRect.left + shell.savedRect.top + shell.savedRect.right +
@@ -36,8 +38,8 @@ TEST(ShellState, StartsWithNoWindowContextOrSavedRectangle)
 TEST_F(WindowTest, CreationLeavesARealContextCurrentWithTheListsAndLayout)
 {
     CreateWindowOfClientSize(320, 240);
-    EXPECT_NE(nullptr, demo.shell.glContext);
-    EXPECT_EQ(demo.shell.glContext, wglGetCurrentContext());
+    EXPECT_NE(nullptr, demo.shell->glContext);
+    EXPECT_EQ(demo.shell->glContext, wglGetCurrentContext());
     EXPECT_NE(nullptr, glGetString(GL_RENDERER));
     EXPECT_TRUE(glIsList(demo.listTextured));
     EXPECT_TRUE(glIsList(demo.listPlain));
@@ -45,7 +47,7 @@ TEST_F(WindowTest, CreationLeavesARealContextCurrentWithTheListsAndLayout)
     EXPECT_EQ(demo.listPlain, demo.currentList);
     EXPECT_EQ(0, demo.fontListsPending);
     EXPECT_NE(nullptr, demo.ringPositions);
-    EXPECT_EQ(demo.shell.mainWindow, window);
+    EXPECT_EQ(demo.shell->mainWindow, window);
 
     char caption[128] = "";
     GetWindowTextA(window, caption, sizeof caption);
@@ -220,7 +222,7 @@ TEST_F(WindowTest, WhosRenderingShowsTheFourStringsAndUnbinds)
     EXPECT_NE(std::string::npos, box.text.find("\nExtensions:  " + extensions));
     EXPECT_EQ(nullptr, wglGetCurrentContext()) << "no context is current until the next frame";
     PaintFrame();
-    EXPECT_EQ(demo.shell.glContext, wglGetCurrentContext());
+    EXPECT_EQ(demo.shell->glContext, wglGetCurrentContext());
 }
 
 TEST(RendererInfo, ExtensionStringsLongerThanAnyFixedBufferAreShownWhole)
@@ -324,7 +326,7 @@ TEST_F(WindowTest, SmallStartRestoresToThePresetRectangleThenShrinksAboutItsCent
 {
     ParseCommandLine("-q");
     ASSERT_EQ(1, CreateMainWindow(GetModuleHandleA(nullptr), SW_SHOWNORMAL));
-    window = demo.shell.mainWindow;
+    window = demo.shell->mainWindow;
     PumpMessages();
     int smallW = 2 * GetSystemMetrics(SM_CXFRAME) + 256;
     int smallH = 2 * GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYMENU) + 256;
@@ -333,6 +335,7 @@ TEST_F(WindowTest, SmallStartRestoresToThePresetRectangleThenShrinksAboutItsCent
     EXPECT_EQ(smallH, r.bottom - r.top);
 
     RunKeyCommand('Q');
+    ShowWindowState();  // as the window's key handler does
     EXPECT_EQ(0, demo.smallWindow);
     r = WindowRect(window);
     EXPECT_EQ(50, r.left);
@@ -341,9 +344,10 @@ TEST_F(WindowTest, SmallStartRestoresToThePresetRectangleThenShrinksAboutItsCent
     EXPECT_EQ(300, r.bottom - r.top);
 
     RunKeyCommand('q');
+    ShowWindowState();  // as the window's key handler does
     EXPECT_EQ(1, demo.smallWindow);
-    EXPECT_EQ(50, demo.shell.savedRect.left);
-    EXPECT_EQ(450, demo.shell.savedRect.right);
+    EXPECT_EQ(50, demo.shell->savedRect.left);
+    EXPECT_EQ(450, demo.shell->savedRect.right);
     r = WindowRect(window);
     EXPECT_EQ(250 - 128, r.left);
     EXPECT_EQ(200 - 128, r.top);
@@ -351,6 +355,7 @@ TEST_F(WindowTest, SmallStartRestoresToThePresetRectangleThenShrinksAboutItsCent
     EXPECT_EQ(smallH, r.bottom - r.top);
 
     RunKeyCommand('Q');
+    ShowWindowState();  // as the window's key handler does
     r = WindowRect(window);
     EXPECT_EQ(50, r.left);
     EXPECT_EQ(350, r.bottom);
@@ -362,8 +367,8 @@ TEST_F(WindowTest, ShrinkingANormalWindowRemembersItsRectangle)
     MoveWindow(window, 100, 60, 520, 460, TRUE);
     PumpMessages();
     ToggleSmallWindow(window, 1);
-    EXPECT_EQ(100, demo.shell.savedRect.left);
-    EXPECT_EQ(60, demo.shell.savedRect.top);
+    EXPECT_EQ(100, demo.shell->savedRect.left);
+    EXPECT_EQ(60, demo.shell->savedRect.top);
     RECT r = WindowRect(window);
     EXPECT_EQ((100 + 620) / 2 - 128, r.left);
     EXPECT_EQ((60 + 520) / 2 - 128, r.top);

@@ -13,6 +13,8 @@
 #include "state/demo_state.h"
 #include "support/gl_fixture.h"
 #include "x11/x11_window.h"
+#include "x11/x11_state.h"
+#include "state/shell_window.h"
 
 // After GoogleTest: Xlib's None and Bool macros would rename its identifiers.
 #include <X11/Xlib.h>
@@ -27,7 +29,7 @@ using X11ShellTest = MainWindowTest;
 TEST(ShellState, StartsWithNoDisplayWindowContextOrSavedRectangle)
 {
     ResetDemoState();
-    const ShellState& shell = demo.shell;
+    const ShellState& shell = *demo.shell;
     EXPECT_EQ(nullptr, shell.display);
     EXPECT_EQ(0u, shell.mainWindow);
     EXPECT_EQ(nullptr, shell.glContext);
@@ -42,7 +44,7 @@ TEST(ShellState, StartsWithNoDisplayWindowContextOrSavedRectangle)
 TEST_F(X11ShellTest, SwapIntervalIsZeroWhereOfferedAndOtherwiseNamedAsNotOffered)
 {
     CreateWindowOfClientSize(200, 120);
-    Display* display = demo.shell.display;
+    Display* display = demo.shell->display;
     std::string offered = glXQueryExtensionsString(display, DefaultScreen(display));
     offered = " " + offered + " ";
     bool control = offered.find(" GLX_EXT_swap_control ") != std::string::npos ||
@@ -53,18 +55,18 @@ TEST_F(X11ShellTest, SwapIntervalIsZeroWhereOfferedAndOtherwiseNamedAsNotOffered
 // A key as the keyboard would send it, through the server.
 void SendKey(KeySym symbol, unsigned int state)
 {
-    Display* display = demo.shell.display;
+    Display* display = demo.shell->display;
     XEvent event;
     memset(&event, 0, sizeof event);
     event.xkey.type = KeyPress;
     event.xkey.display = display;
-    event.xkey.window = demo.shell.mainWindow;
+    event.xkey.window = demo.shell->mainWindow;
     event.xkey.root = DefaultRootWindow(display);
     event.xkey.time = CurrentTime;
     event.xkey.same_screen = True;
     event.xkey.state = state;
     event.xkey.keycode = XKeysymToKeycode(display, symbol);
-    XSendEvent(display, demo.shell.mainWindow, False, KeyPressMask, &event);
+    XSendEvent(display, demo.shell->mainWindow, False, KeyPressMask, &event);
     XSync(display, False);
     HandlePendingEvents();
 }
@@ -72,16 +74,16 @@ void SendKey(KeySym symbol, unsigned int state)
 // The window manager's request to close, as it sends it.
 void SendDeleteWindow()
 {
-    Display* display = demo.shell.display;
+    Display* display = demo.shell->display;
     XEvent event;
     memset(&event, 0, sizeof event);
     event.xclient.type = ClientMessage;
-    event.xclient.window = demo.shell.mainWindow;
+    event.xclient.window = demo.shell->mainWindow;
     event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
     event.xclient.format = 32;
     event.xclient.data.l[0] = (long)XInternAtom(display, "WM_DELETE_WINDOW", False);
     event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, demo.shell.mainWindow, False, NoEventMask, &event);
+    XSendEvent(display, demo.shell->mainWindow, False, NoEventMask, &event);
     XSync(display, False);
 }
 
@@ -92,44 +94,44 @@ struct Placement {
 
 Placement WindowPlacement()
 {
-    Display* display = demo.shell.display;
+    Display* display = demo.shell->display;
     XSync(display, False);
     Window root = 0, child = 0;
     int x = 0, y = 0;
     unsigned int width = 0, height = 0, border = 0, depth = 0;
-    XGetGeometry(display, demo.shell.mainWindow, &root, &x, &y, &width, &height, &border, &depth);
-    XTranslateCoordinates(display, demo.shell.mainWindow, root, 0, 0, &x, &y, &child);
+    XGetGeometry(display, demo.shell->mainWindow, &root, &x, &y, &width, &height, &border, &depth);
+    XTranslateCoordinates(display, demo.shell->mainWindow, root, 0, 0, &x, &y, &child);
     return Placement{x, y, (int)width, (int)height};
 }
 
 TEST_F(X11ShellTest, CreationLeavesARealContextCurrentWithTheListsAndLayout)
 {
     CreateWindowOfClientSize(320, 240);
-    EXPECT_NE(nullptr, demo.shell.glContext);
+    EXPECT_NE(nullptr, demo.shell->glContext);
     EXPECT_EQ(ProgramGlContext(), CurrentGlContext());
-    EXPECT_EQ(demo.shell.mainWindow, glXGetCurrentDrawable());
+    EXPECT_EQ(demo.shell->mainWindow, glXGetCurrentDrawable());
     EXPECT_NE(nullptr, glGetString(GL_RENDERER));
     EXPECT_TRUE(glIsList(demo.listTextured));
     EXPECT_TRUE(glIsList(demo.listPlain));
     EXPECT_TRUE(glIsList(demo.listWire));
     EXPECT_EQ(demo.listPlain, demo.currentList);
     EXPECT_EQ(0, demo.fontListsPending);
-    EXPECT_EQ(1, demo.shell.fontLoaded);
+    EXPECT_EQ(1, demo.shell->fontLoaded);
     EXPECT_NE(nullptr, demo.ringPositions);
 
     EXPECT_EQ("Dravik's Quarble Application", Caption());
     XClassHint hint = {nullptr, nullptr};
-    ASSERT_NE(0, XGetClassHint(demo.shell.display, demo.shell.mainWindow, &hint));
+    ASSERT_NE(0, XGetClassHint(demo.shell->display, demo.shell->mainWindow, &hint));
     EXPECT_STREQ("Quarble", hint.res_class);
     XFree(hint.res_name);
     XFree(hint.res_class);
 
     Atom* protocols = nullptr;
     int count = 0;
-    ASSERT_NE(0, XGetWMProtocols(demo.shell.display, demo.shell.mainWindow, &protocols, &count));
+    ASSERT_NE(0, XGetWMProtocols(demo.shell->display, demo.shell->mainWindow, &protocols, &count));
     ASSERT_EQ(1, count) << "the window manager is asked to send a close request";
-    EXPECT_EQ(demo.shell.deleteAtom, protocols[0]);
-    EXPECT_EQ(XInternAtom(demo.shell.display, "WM_DELETE_WINDOW", False), protocols[0]);
+    EXPECT_EQ(demo.shell->deleteAtom, protocols[0]);
+    EXPECT_EQ(XInternAtom(demo.shell->display, "WM_DELETE_WINDOW", False), protocols[0]);
     XFree(protocols);
 }
 
@@ -137,18 +139,18 @@ TEST_F(X11ShellTest, VisualIsDoubleBufferedRgbaWithDepth)
 {
     CreateWindowOfClientSize(200, 120);
     XWindowAttributes attributes;
-    ASSERT_NE(0, XGetWindowAttributes(demo.shell.display, demo.shell.mainWindow, &attributes));
+    ASSERT_NE(0, XGetWindowAttributes(demo.shell->display, demo.shell->mainWindow, &attributes));
     XVisualInfo wanted;
     memset(&wanted, 0, sizeof wanted);
     wanted.visualid = XVisualIDFromVisual(attributes.visual);
     int found = 0;
-    XVisualInfo* visual = XGetVisualInfo(demo.shell.display, VisualIDMask, &wanted, &found);
+    XVisualInfo* visual = XGetVisualInfo(demo.shell->display, VisualIDMask, &wanted, &found);
     ASSERT_NE(nullptr, visual);
     int useGl = 0, doubleBuffer = 0, rgba = 0, depth = 0;
-    glXGetConfig(demo.shell.display, visual, GLX_USE_GL, &useGl);
-    glXGetConfig(demo.shell.display, visual, GLX_DOUBLEBUFFER, &doubleBuffer);
-    glXGetConfig(demo.shell.display, visual, GLX_RGBA, &rgba);
-    glXGetConfig(demo.shell.display, visual, GLX_DEPTH_SIZE, &depth);
+    glXGetConfig(demo.shell->display, visual, GLX_USE_GL, &useGl);
+    glXGetConfig(demo.shell->display, visual, GLX_DOUBLEBUFFER, &doubleBuffer);
+    glXGetConfig(demo.shell->display, visual, GLX_RGBA, &rgba);
+    glXGetConfig(demo.shell->display, visual, GLX_DEPTH_SIZE, &depth);
     XFree(visual);
     EXPECT_EQ(1, useGl);
     EXPECT_EQ(1, doubleBuffer);
@@ -240,13 +242,13 @@ TEST_F(X11ShellTest, EscapeAndCloseRequestEndTheLoopWithZero)
     CreateWindowOfClientSize(160, 120);
     Press(0x1B);
     EXPECT_EQ(0, RunEventLoop());
-    EXPECT_EQ(nullptr, demo.shell.display) << "the loop closed the window and the display";
+    EXPECT_EQ(nullptr, demo.shell->display) << "the loop closed the window and the display";
     EXPECT_EQ(nullptr, CurrentGlContext());
 
     CreateWindowOfClientSize(160, 120);
     SendDeleteWindow();
     EXPECT_EQ(0, RunEventLoop());
-    EXPECT_EQ(nullptr, demo.shell.display);
+    EXPECT_EQ(nullptr, demo.shell->display);
 }
 
 TEST_F(X11ShellTest, LoopRendersFramesWhileIdle)
@@ -255,7 +257,7 @@ TEST_F(X11ShellTest, LoopRendersFramesWhileIdle)
     demo.frameCount = 0;
     EXPECT_EQ(0, RunMainLoopWithEscapeAfter(200));
     EXPECT_GT(demo.frameCount, 0);
-    EXPECT_EQ(nullptr, demo.shell.display);
+    EXPECT_EQ(nullptr, demo.shell->display);
 }
 
 TEST_F(X11ShellTest, SmallStartRestoresToThePresetRectangleThenShrinksAboutItsCentre)
@@ -278,8 +280,8 @@ TEST_F(X11ShellTest, SmallStartRestoresToThePresetRectangleThenShrinksAboutItsCe
 
     Press('q');
     EXPECT_EQ(1, demo.smallWindow);
-    EXPECT_EQ(50, demo.shell.savedX);
-    EXPECT_EQ(400, demo.shell.savedWidth);
+    EXPECT_EQ(50, demo.shell->savedX);
+    EXPECT_EQ(400, demo.shell->savedWidth);
     p = WindowPlacement();
     EXPECT_EQ(250 - 128, p.x);
     EXPECT_EQ(200 - 128, p.y);
@@ -298,12 +300,12 @@ TEST_F(X11ShellTest, SmallStartRestoresToThePresetRectangleThenShrinksAboutItsCe
 TEST_F(X11ShellTest, ShrinkingANormalWindowRemembersItsRectangle)
 {
     CreateWindowOfClientSize(500, 400);
-    XMoveResizeWindow(demo.shell.display, demo.shell.mainWindow, 100, 60, 520, 460);
-    XSync(demo.shell.display, False);
+    XMoveResizeWindow(demo.shell->display, demo.shell->mainWindow, 100, 60, 520, 460);
+    XSync(demo.shell->display, False);
     PumpMessages();
     ShellSetSmallWindow(1);
-    EXPECT_EQ(100, demo.shell.savedX);
-    EXPECT_EQ(60, demo.shell.savedY);
+    EXPECT_EQ(100, demo.shell->savedX);
+    EXPECT_EQ(60, demo.shell->savedY);
     Placement p = WindowPlacement();
     EXPECT_EQ(100 + 520 / 2 - 128, p.x);
     EXPECT_EQ(60 + 460 / 2 - 128, p.y);

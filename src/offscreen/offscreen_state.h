@@ -1,9 +1,10 @@
-// The off-screen shell's part of DemoState: what the command line asked
-// for, the EGL display and context, and the framebuffer object the frames
-// are drawn into. EGL's handles are pointers, kept here without its headers
-// so that the portable code, which holds DemoState, need not include them.
-#ifndef QUARBLE_SHELL_STATE_H
-#define QUARBLE_SHELL_STATE_H
+// The off-screen shell's part of the state, which demo.shell points to:
+// what the command line asked for, the EGL display and context, and the
+// framebuffer object the frames are drawn into. EGL's handles are pointers,
+// kept here without its headers so that the options and the tests need not
+// include them.
+#ifndef QUARBLE_OFFSCREEN_STATE_H
+#define QUARBLE_OFFSCREEN_STATE_H
 
 const int kPathLength = 512;
 const int kKeysLength = 256;

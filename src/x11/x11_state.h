@@ -1,8 +1,9 @@
-// The X11 shell's part of DemoState: the display, window and GLX context.
-// They are declared as Xlib and GLX declare them, so that the portable code,
-// which holds DemoState, need not include their headers.
-#ifndef QUARBLE_SHELL_STATE_H
-#define QUARBLE_SHELL_STATE_H
+// The X11 shell's part of the state, which demo.shell points to: the
+// display, window and GLX context. The portable code never sees inside it;
+// they are declared as Xlib and GLX declare them, so that the tests that
+// read them need not include their headers.
+#ifndef QUARBLE_X11_STATE_H
+#define QUARBLE_X11_STATE_H
 
 struct _XDisplay;
 struct __GLXcontextRec;
@@ -16,6 +17,8 @@ struct ShellState {
     int savedY = 0;                         //   root coordinates and client size, pixels
     int savedWidth = 0;
     int savedHeight = 0;
+    char shownCaption[64] = {};             // demo.caption as the window last showed it
+    int shownSmall = 0;                     // demo.smallWindow as the window last took it
     int fontLoaded = 0;                     // 1: the overlay's font lists exist
     int closing = 0;                        // 1: the window was asked to close
 };

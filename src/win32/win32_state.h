@@ -1,8 +1,9 @@
-// The Win32 shell's part of DemoState: the window system's handles. They are
-// declared as <windows.h> declares them, so that the portable code, which
-// holds DemoState, need not include it.
-#ifndef QUARBLE_SHELL_STATE_H
-#define QUARBLE_SHELL_STATE_H
+// The Win32 shell's part of the state, which demo.shell points to: the
+// window system's handles. The portable code never sees inside it; they are
+// declared as <windows.h> declares them, so that the tests that read them
+// need not include it.
+#ifndef QUARBLE_WIN32_STATE_H
+#define QUARBLE_WIN32_STATE_H
 
 struct HINSTANCE__;
 struct HWND__;
@@ -18,6 +19,8 @@ struct ShellState {
     HINSTANCE__* appInstance = nullptr;  // the program's instance
     HWND__* mainWindow = nullptr;        // the main window
     ShellRect savedRect = {0, 0, 0, 0};  // rectangle to restore from the small size
+    char shownCaption[64] = {};  // demo.caption as the window last showed it
+    int shownSmall = 0;          // demo.smallWindow as the window last took it
     HGLRC__* glContext = nullptr;        // the one rendering context
     HDC__* paintDc = nullptr;            // the frame's DC, from BeginPaint to EndPaint
     HDC__* boundDc = nullptr;            // DC the context is bound to outside a frame
