@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "state/escaped_text.h"
+
 // The C library's own heap variables, each of which changes the figures;
 // the first two are the ones pinning sets.
 static const char* const kHeapVariables[] = {
@@ -55,9 +57,12 @@ void DescribeHeapEnvironment(char* text, int size)
         const char* value = getenv(kHeapVariables[i]);
         if (!value)
             continue;
-        // Longer text than fits is cut short: the header says what it can.
+        // Longer text than fits is cut short: the header says what it can,
+        // on its one line whatever the environment holds.
+        char shown[kHeapTextLength];
+        EscapeWords(value, shown, (int)sizeof shown);
         int n = snprintf(text + used, (size_t)(size - used), "%s%s=%s",
-                         used == 0 ? "custom: " : " ", kHeapVariables[i], value);
+                         used == 0 ? "custom: " : " ", kHeapVariables[i], shown);
         if (n < 0 || n >= size - used)
             return;
         used += n;

@@ -2,6 +2,8 @@
 #ifndef QUARBLE_COMMAND_LINE_H
 #define QUARBLE_COMMAND_LINE_H
 
+#include "state/escaped_text.h"
+
 const int kTokenBufferSize = 200;
 
 // The switch whose next word names the frame logs' files.
@@ -21,10 +23,5 @@ void TakeFrameLogName(const char* name);
 // already holds one: what the native program tells its user it ignored.
 void ListIgnoredTokens(const char* text, char* list, int size);
 
-// Copies text into out (size bytes, NUL-terminated, cut short before an
-// escape that does not fit) so that it prints as one line and reaches a
-// terminal as plain text: bytes from space to '~' as they are, a backslash
-// doubled, every other byte as \xNN.
-void EscapeWords(const char* text, char* out, int size);
 
 #endif

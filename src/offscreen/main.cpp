@@ -20,6 +20,7 @@
 #include "render/gl_setup.h"
 #include "state/build_info.h"
 #include "state/demo_state.h"
+#include "state/escaped_text.h"
 #include "state/shell.h"
 #include "state/shell_gl.h"
 #include "validate/picture_check.h"
@@ -126,8 +127,10 @@ static int WithOutputChecked(int status)
     if (FrameLogFailed(why, (int)sizeof why))
         status = Fail(why, status != 0 ? status : kExitFault);
     if (demo.shell->unrecorded > 0) {
+        char shown[kPathLength];
+        EscapeWords(demo.shell->recordDir, shown, (int)sizeof shown);
         snprintf(why, sizeof why, "%d of the expected pictures could not be written into %s",
-                 demo.shell->unrecorded, demo.shell->recordDir);
+                 demo.shell->unrecorded, shown);
         status = Fail(why, status != 0 ? status : kExitFault);
     }
     return status;

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "state/demo_state.h"
+#include "state/escaped_text.h"
 #include "state/whole_file.h"
 #include "offscreen/offscreen_state.h"
 
@@ -20,6 +21,14 @@ static void DescribeImage(png_image* image, int width, int height)
     image->format = PNG_FORMAT_RGB;
 }
 
+// What a failed write says: the path as the user gave it, on one line.
+static void SayCannotWrite(const char* path, const char* why, char* message, int size)
+{
+    char shown[kPathLength];
+    EscapeWords(path, shown, (int)sizeof shown);
+    snprintf(message, (size_t)size, "cannot write the picture %s: %s", shown, why);
+}
+
 // The picture appears whole or not at all (libpng's own file writer
 // removes the path it was given when a write fails).
 static int WriteWhole(const char* path, png_image* image, const void* rows, png_int_32 rowStep,
@@ -28,7 +37,7 @@ static int WriteWhole(const char* path, png_image* image, const void* rows, png_
     static WholeFile whole;
     char why[kFaultLineLength];
     if (!BeginWholeFile(path, &whole, why, (int)sizeof why)) {
-        snprintf(message, (size_t)size, "cannot write the picture %s: %s", path, why);
+        SayCannotWrite(path, why, message, size);
         return 0;
     }
     errno = 0;
@@ -37,7 +46,7 @@ static int WriteWhole(const char* path, png_image* image, const void* rows, png_
         snprintf(why, sizeof why, "%s", errno ? strerror(errno) : image->message);
     if (EndWholeFile(path, &whole, written, why, (int)sizeof why))
         return 1;
-    snprintf(message, (size_t)size, "cannot write the picture %s: %s", path, why);
+    SayCannotWrite(path, why, message, size);
     return 0;
 }
 

@@ -12,11 +12,14 @@ const int kWholeFilePath = 4096;
 struct WholeFile {
     FILE* file;                         // the new file, open for writing
     char temporary[kWholeFilePath];     // its name
+    char target[kWholeFilePath];        // the file it replaces: the path, or where its link leads
 };
 
 // Opens the new file beside path. Returns 1, or 0 with why (one line, the
 // system's reason) when it cannot, or when something that is not a regular
-// file is at path: a device or a folder is never written over.
+// file is at path: a device or a folder is never written over. A symbolic
+// link stays: the file it leads to is the one replaced. A signal that ends
+// the program while the file is written removes the new file.
 int BeginWholeFile(const char* path, WholeFile* whole, char* why, int size);
 
 // Closes the new file and puts it in path's place when written is 1 and

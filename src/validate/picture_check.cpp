@@ -12,6 +12,7 @@
 #include "render/renderer_info.h"
 #include "render/sphere_lists.h"
 #include "state/demo_state.h"
+#include "state/escaped_text.h"
 #include "state/shell.h"
 #include "state/shell_gl.h"
 #include "validate/check_scenes.h"
@@ -123,8 +124,11 @@ static void OfferToExpect(const char* name, const unsigned char* rgb, int width,
     path[0] = '\0';
     if (ShellSavePicture(kPictureToExpect, name, rgb, width, height, path, (int)sizeof path) ||
         path[0] != '\0') {
+        // The path is the user's folder's name, said on one line whatever it holds.
+        char shown[kLineLength];
+        EscapeWords(path, shown, (int)sizeof shown);
         char line[kLineLength + 100];
-        snprintf(line, sizeof line, "# expected picture %s: %s", name, path);
+        snprintf(line, sizeof line, "# expected picture %s: %s", name, shown);
         ShellWriteLine(line);
     }
 }

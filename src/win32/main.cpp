@@ -47,6 +47,7 @@ static int WithOutputChecked(int status)
     }
     if (!ShellOutputFailed(why, (int)sizeof why))
         return status;
+    WriteErrorLine(why);
     return status != 0 ? status : 1;
 }
 
@@ -60,10 +61,13 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR command
         WriteErrorLine(refused);
         return 2;
     }
-    if (!previousInstance && !RegisterMainClass(instance))
-        return 0;
-    if (!CreateMainWindow(instance, showCommand))
-        return 0;
+    // A program that never ran has not passed anything: a starter reading the
+    // status of --validate, or of a benchmark, must not take it for success.
+    if ((!previousInstance && !RegisterMainClass(instance)) ||
+        !CreateMainWindow(instance, showCommand)) {
+        WriteErrorLine("the main window could not be created");
+        return 1;
+    }
     if (demo.validate) {
         int matched = RunPictureCheck(kCheckInFramebufferObject);
         if (demo.benchState == kBenchIdle)

@@ -326,11 +326,19 @@ case_lost_output() {
 }
 
 # Without a display at all: a message and exit status 1.
+# With no display there is no window: status 1 and a line that says so, for
+# the check too (a 0 would read as every scene matched).
 case_no_display() {
-  local rc=0
-  env -u DISPLAY "$Q_EXE" -q </dev/null >/dev/null 2>"$Q_TMP/stderr" || rc=$?
-  [ "$rc" -eq 1 ] || q_fail "exit code $rc"
-  grep -q 'cannot open the X display' "$Q_TMP/stderr" || q_fail "$(cat "$Q_TMP/stderr")"
+  local rc switches why
+  for switches in -q --validate; do
+    rc=0
+    # shellcheck disable=SC2086
+    (unset DISPLAY; q_launch $switches) </dev/null >/dev/null 2>"$Q_TMP/stderr" || rc=$?
+    [ "$rc" -eq 1 ] || q_fail "$switches: exit code $rc"
+    why=$(tr -d '\r' <"$Q_TMP/stderr")
+    grep -q 'cannot open the X display\|the main window could not be created' <<<"$why" ||
+      q_fail "$switches: $why"
+  done
 }
 
 # An X server without GLX: one line that says so, and status 1.

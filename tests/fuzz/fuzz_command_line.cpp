@@ -18,7 +18,7 @@
 namespace {
 
 struct Expected {
-    int benchState = 0;
+    int benchState = kBenchIdle;
     int benchKind = 0;
     int smallWindow = 0;
     int validate = 0;
@@ -102,11 +102,11 @@ void Expect(const std::string& word, Expected* e)
         if (token == "--frame-log") {
             at = ExpectFrameLogWord(word, end, e);
         } else if (token == "-b") {
-            e->benchState = 1;
-            e->benchKind = 1;
+            e->benchState = kBenchStart;
+            e->benchKind = kBenchShort;
         } else if (token == "-B") {
-            e->benchState = 1;
-            e->benchKind = 3;
+            e->benchState = kBenchStart;
+            e->benchKind = kBenchLong;
         } else if (token == "-q") {
             e->smallWindow = 1;
         } else if (token == "--validate") {

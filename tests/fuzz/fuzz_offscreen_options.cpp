@@ -33,7 +33,7 @@ int Terminated(const char* text, size_t size)
 void CheckRun()
 {
     const ShellState& shell = *demo.shell;
-    if (demo.benchState == 0 && shell.frameLimit == 0 && !demo.validate)
+    if (demo.benchState == kBenchIdle && shell.frameLimit == 0 && !demo.validate)
         Fail("a run with nothing to run");
     if (shell.width < 1 || shell.height < 1 || shell.width > (1 << 20) || shell.height > (1 << 20))
         Fail("a run with a size no GL draws");
@@ -45,7 +45,7 @@ void CheckRun()
     if (shell.recordDir[0] != '\0' && !demo.validate)
         Fail("--record-checks taken without --validate");
     if (!Terminated(demo.frameLogName, sizeof demo.frameLogName) ||
-        (demo.frameLogName[0] != '\0' && demo.benchState == 0))
+        (demo.frameLogName[0] != '\0' && demo.benchState == kBenchIdle))
         Fail("a frame log taken without a benchmark, or not ended in its field");
     for (const char* c = demo.frameLogName; *c != '\0'; ++c)
         if ((unsigned char)*c < 0x20)

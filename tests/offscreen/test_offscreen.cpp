@@ -445,6 +445,9 @@ const FaultCase kFaultCases[] = {
      "--frame-log takes a file name, not 'a\\x0Ab'"},
     {"frame_log_without_a_benchmark", "--frames 1 --frame-log log", "", 2,
      "--frame-log goes with -b or -B"},
+    // A path said back is one line, whatever it holds.
+    {"unwritable_picture_escaped", "--frames 1 --png \"$(printf '/nonexistent/a\\nb.png')\"", "", 1,
+     "cannot write the picture /nonexistent/a\\x0Ab.png: No such file or directory"},
 };
 
 class OffscreenFaultTest : public ::testing::TestWithParam<FaultCase> {};
@@ -565,6 +568,82 @@ TEST(OffscreenWrites, AFrameLogIsWrittenWholeOrNotAtAll)
     struct stat there;
     ASSERT_EQ(0, stat(first.c_str(), &there));
     EXPECT_TRUE(S_ISFIFO(there.st_mode));
+}
+
+// A symbolic link at the picture's path stays a link: the file it leads to
+// is the one replaced, and a link to nothing, or to what is not a regular
+// file, is refused. A name as long as the system allows is written too.
+TEST(OffscreenWrites, ALinkStaysALinkAndOnlyARegularFileIsReplaced)
+{
+    Scratch scratch;
+    std::string real = scratch.Path("real.png");
+    FILE* old = fopen(real.c_str(), "wb");
+    ASSERT_TRUE(old != nullptr);
+    fputs("the picture that was there", old);
+    fclose(old);
+    struct LinkCase {
+        const char* link;
+        const char* to;
+        int status;
+        const char* says;  // after "cannot write the picture PATH: "
+    };
+    const LinkCase cases[] = {
+        {"to-file.png", "real.png", 0, ""},
+        {"dangling.png", "nothing.png", 1,
+         "it is a symbolic link that leads to no file (No such file or directory)"},
+        {"to-device.png", "/dev/null", 1, "it is a symbolic link to what is not a regular file"},
+        {"loop.png", "loop.png", 1,
+         "it is a symbolic link that leads to no file (Too many levels of symbolic links)"},
+    };
+    for (const LinkCase& c : cases) {
+        SCOPED_TRACE(c.link);
+        std::string link = scratch.Path(c.link);
+        ASSERT_EQ(0, symlink(c.to, link.c_str()));
+        ProgramRun run = RunProgram(scratch, "--frames 1 -q --png '" + link + "'");
+        EXPECT_EQ(c.status, run.status) << run.err;
+        if (c.status != 0)
+            EXPECT_EQ("quarble-offscreen: cannot write the picture " + link + ": " + c.says + "\n",
+                      run.err);
+        struct stat there;
+        ASSERT_EQ(0, lstat(link.c_str(), &there));
+        EXPECT_TRUE(S_ISLNK(there.st_mode)) << "the link was replaced";
+    }
+    EXPECT_EQ(0u, ReadFile(real).find("\x89PNG")) << "the file the link leads to is the picture";
+    struct stat device;
+    ASSERT_EQ(0, stat("/dev/null", &device));
+    EXPECT_TRUE(S_ISCHR(device.st_mode));
+
+    std::string longest = scratch.Path((std::string(251, 'n') + ".png").c_str());
+    ProgramRun run = RunProgram(scratch, "--frames 1 -q --png '" + longest + "'");
+    EXPECT_EQ(0, run.status) << run.err;
+    EXPECT_EQ(0u, ReadFile(longest).find("\x89PNG"));
+}
+
+// A run stopped while its picture is written (here by its own time limit, a
+// large picture taking longer than a second) leaves no part of it behind.
+TEST(OffscreenWrites, AStoppedRunLeavesNoPartOfAPicture)
+{
+    Scratch scratch;
+    ProgramRun run = RunProgram(scratch, "--frames 1 --size 8192x8192 --time-limit 1 --png '" +
+                                             scratch.Path("big.png") + "'");
+    EXPECT_EQ(3, run.status) << run.err;
+    EXPECT_EQ("err.txt\nout.txt\n", FolderNames(scratch.Path(""))) << run.err;
+}
+
+// The heap settings come from the environment: said in the run header on
+// its one line, so that no value can make a line of its own among the results.
+TEST(OffscreenHeader, TheEnvironmentStaysInsideTheHeader)
+{
+    Scratch scratch;
+    ProgramRun run = RunProgram(scratch, "-b -q",
+                                "MALLOC_ARENA_MAX=\"$(printf '1\\n99.9 Fake Marks (M Tri/Sec)')\"");
+    EXPECT_EQ(0, run.status) << run.err;
+    std::vector<std::string> results = ResultLines(run.out);
+    ASSERT_EQ(1u, results.size()) << run.out;
+    std::string header = run.out.substr(0, run.out.find('\n'));
+    EXPECT_NE(std::string::npos,
+              header.find(" | heap: custom: MALLOC_ARENA_MAX=1\\x0A99.9 Fake Marks (M Tri/Sec) |"))
+        << header;
 }
 
 // Results that nobody received are a failure: standard output at a full
