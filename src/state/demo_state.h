@@ -152,6 +152,8 @@ struct DemoState {
     int benchRunning = 0;            // kind of the run under way until its results; 0 none
     PhaseRecord phaseRecords[kRecordPhaseCount];  // the frames of the run's phases
     char caption[kTextLineLength] = {};  // what the window's caption shows; "" the title
+    char shownCaption[kTextLineLength] = {};  // caption as a window last showed it
+    int shownSmall = 0;              // smallWindow as a window last took it
     char resultLines[kResultLineCount][kTextLineLength] = {};  // results, fps sample
     char statusLines[kStatusLineCount][kTextLineLength] = {};  // settings description
     int pictureCheck = 0;            // kPictureNotChecked, kPictureOk or kPictureDiffers

@@ -2,7 +2,8 @@
 // The portable code does not call these; it keeps what the window should
 // show in the record (demo.caption, demo.smallWindow), and the shells with a
 // window (Win32, X11) show it after each frame step and key through
-// ShowWindowState. A shell without a window (off-screen) defines none of them.
+// ShowWindowState (state/shell_window.cpp, linked only where it is called).
+// A shell without a window (off-screen) defines none of them.
 #ifndef QUARBLE_SHELL_WINDOW_H
 #define QUARBLE_SHELL_WINDOW_H
 

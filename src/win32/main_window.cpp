@@ -43,7 +43,7 @@ int CreateMainWindow(HINSTANCE instance, int showCommand)
 {
     int width = CW_USEDEFAULT;
     int height = 0;
-    demo.shell->shownSmall = demo.smallWindow;
+    demo.shownSmall = demo.smallWindow;
     if (demo.smallWindow) {
         demo.shell->savedRect = {kPresetRestoreX, kPresetRestoreY,
                                 kPresetRestoreX + kPresetRestoreWidth,

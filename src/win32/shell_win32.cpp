@@ -55,22 +55,6 @@ void ShellSetCaption(const char* text)
     SetWindowTextA(demo.shell->mainWindow, text);
 }
 
-// The caption and the size the record asks for, each only when it changed:
-// the portable code keeps them there, since a program without a window has
-// neither.
-void ShowWindowState()
-{
-    ShellState& shell = *demo.shell;
-    if (strcmp(shell.shownCaption, demo.caption) != 0) {
-        snprintf(shell.shownCaption, sizeof shell.shownCaption, "%s", demo.caption);
-        ShellSetCaption(demo.caption[0] != '\0' ? demo.caption : kWindowTitle);
-    }
-    if (shell.shownSmall != demo.smallWindow) {
-        shell.shownSmall = demo.smallWindow;
-        ShellSetSmallWindow(demo.smallWindow);
-    }
-}
-
 // Whether a line for standard output was lost; a program started without
 // one loses nothing, since it writes nothing.
 static int lostOutput = 0;

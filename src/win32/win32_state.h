@@ -19,8 +19,6 @@ struct ShellState {
     HINSTANCE__* appInstance = nullptr;  // the program's instance
     HWND__* mainWindow = nullptr;        // the main window
     ShellRect savedRect = {0, 0, 0, 0};  // rectangle to restore from the small size
-    char shownCaption[64] = {};  // demo.caption as the window last showed it
-    int shownSmall = 0;          // demo.smallWindow as the window last took it
     HGLRC__* glContext = nullptr;        // the one rendering context
     HDC__* paintDc = nullptr;            // the frame's DC, from BeginPaint to EndPaint
     HDC__* boundDc = nullptr;            // DC the context is bound to outside a frame

@@ -131,22 +131,6 @@ void ShellSetSmallWindow(int makeSmall)
     XFlush(shell.display);
 }
 
-// The caption and the size the record asks for, each only when it changed:
-// the portable code keeps them there, since a program without a window has
-// neither.
-void ShowWindowState()
-{
-    ShellState& shell = *demo.shell;
-    if (strcmp(shell.shownCaption, demo.caption) != 0) {
-        snprintf(shell.shownCaption, sizeof shell.shownCaption, "%s", demo.caption);
-        ShellSetCaption(demo.caption[0] != '\0' ? demo.caption : kWindowTitle);
-    }
-    if (shell.shownSmall != demo.smallWindow) {
-        shell.shownSmall = demo.smallWindow;
-        ShellSetSmallWindow(demo.smallWindow);
-    }
-}
-
 // X keeps no picture of a covered window's pixels: a GL that draws on the
 // graphics card may leave them undefined. Only a mapped window large enough
 // is taken as holding what was drawn; what covers it cannot be asked for

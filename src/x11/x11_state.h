@@ -17,8 +17,6 @@ struct ShellState {
     int savedY = 0;                         //   root coordinates and client size, pixels
     int savedWidth = 0;
     int savedHeight = 0;
-    char shownCaption[64] = {};             // demo.caption as the window last showed it
-    int shownSmall = 0;                     // demo.smallWindow as the window last took it
     int fontLoaded = 0;                     // 1: the overlay's font lists exist
     int closing = 0;                        // 1: the window was asked to close
 };

@@ -60,7 +60,7 @@ static XVisualInfo* ChooseVisual(Display* display)
 
 static void ClientSizeToCreate(Display* display, int* width, int* height)
 {
-    demo.shell->shownSmall = demo.smallWindow;
+    demo.shownSmall = demo.smallWindow;
     if (demo.smallWindow) {
         // Restoring from the small size at start goes to the preset rectangle.
         demo.shell->savedX = kPresetRestoreX;

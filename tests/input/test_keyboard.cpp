@@ -32,7 +32,7 @@ namespace {
     X(ringColors) X(ringSlots) X(frameCount) X(fpsStartTick) X(fpsFramesWaiting) X(rateFrames) \
     X(rateVertexArray) X(rateSphereMap) X(benchState) X(benchKind) X(benchPhaseTick)         \
     X(benchStartFrame) X(statusUntil) X(benchRunning) X(phaseRecords) X(resultLines)          \
-    X(caption) X(statusLines) X(pictureCheck) X(checkScenes) X(checkDiffering) X(checkDifferingNames)    \
+    X(caption) X(shownCaption) X(shownSmall) X(statusLines) X(pictureCheck) X(checkScenes) X(checkDiffering) X(checkDifferingNames)    \
     X(frameLogName) X(frameLogFailed) X(frameLogWhy)                                         \
     X(shell) X(clientWidth) X(clientHeight)                                                  \
     X(listTextured) X(listPlain) X(listWire) X(currentList) X(fontListsPending)              \
@@ -116,11 +116,9 @@ std::unique_ptr<DemoState> Snapshot()
     return copy;
 }
 
-// The rectangle the shell keeps for restoring the window from its small
-// size, and the size it has shown.
+// The rectangle the shell keeps for restoring the window from its small size.
 void CopySavedRectangle(ShellState& to, const ShellState& from)
 {
-    to.shownSmall = from.shownSmall;
 #ifdef _WIN32
     to.savedRect = from.savedRect;
 #else
@@ -201,6 +199,7 @@ void FollowArrayBase(DemoState& e)
 void FollowWindow(DemoState& e)
 {
     CopySavedRectangle(*e.shell, *demo.shell);
+    e.shownSmall = demo.shownSmall;
     e.clientWidth = demo.clientWidth;
     e.clientHeight = demo.clientHeight;
 }

@@ -601,9 +601,10 @@ TEST(OffscreenWrites, ALinkStaysALinkAndOnlyARegularFileIsReplaced)
         ASSERT_EQ(0, symlink(c.to, link.c_str()));
         ProgramRun run = RunProgram(scratch, "--frames 1 -q --png '" + link + "'");
         EXPECT_EQ(c.status, run.status) << run.err;
-        if (c.status != 0)
+        if (c.status != 0) {
             EXPECT_EQ("quarble-offscreen: cannot write the picture " + link + ": " + c.says + "\n",
                       run.err);
+        }
         struct stat there;
         ASSERT_EQ(0, lstat(link.c_str(), &there));
         EXPECT_TRUE(S_ISLNK(there.st_mode)) << "the link was replaced";
