@@ -1,6 +1,7 @@
 #include "bare_frame.h"
 
 #include "bare_window.h"
+#include "bench/frame_advance.h"
 #include "geometry/sphere_draw.h"
 #include "geometry/sphere_mesh.h"
 #include "geometry/vertex_array_range.h"
@@ -136,17 +137,11 @@ static void SendSphere()
     }
 }
 
-// The program's animation step, with the same float arithmetic, so that the
-// centre sphere covers the same pixels frame by frame.
+// The program's own motion step, on the bare loop's copy of the scene.
 void StepAnimation()
 {
-    bare.centerZ += demo.centerVelocityZ;
-    if (demo.centerVelocityZ < 0.0f && bare.centerZ < -29.0f)
-        bare.centerZ = -3.5f;
-    bare.ringAngle[0] += demo.settings.speed * 0.1f;
-    bare.ringAngle[1] += demo.settings.speed * -0.37f;
-    bare.ringAngle[2] += demo.settings.speed * 0.63f;
-    bare.huePhase += demo.settings.speed * 0.005f;
+    StepMotion(demo.centerVelocityZ, demo.settings.speed, &bare.centerZ, bare.ringAngle,
+               &bare.huePhase);
 }
 
 static void SendColorAndSphere(const GLubyte* bytes, const GLfloat* material, PackedRgb rgb,

@@ -56,7 +56,7 @@ void LoadProjection();
 // (SetUpPhaseSettings).
 void SetPhaseState();
 
-// The program's animation step, with the same float arithmetic.
+// The program's animation step (StepMotion) on the bare loop's copy of the scene.
 void StepAnimation();
 
 // Clears and draws the 61 spheres; programCalls: colour and sphere sent by

@@ -12,6 +12,7 @@
 #include "render/gl_setup.h"
 #include "state/demo_state.h"
 #include "state/window_facts.h"
+#include "win32/pixel_format.h"
 #include "win32/win32_state.h"
 
 const char kBareClassName[] = "QuarbleBare";
@@ -134,14 +135,7 @@ static int CreateBareWindow(HINSTANCE instance)
 static int CreateContext()
 {
     PIXELFORMATDESCRIPTOR request;
-    memset(&request, 0, sizeof request);
-    request.nSize = sizeof request;
-    request.nVersion = 1;
-    request.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-    request.iPixelType = PFD_TYPE_RGBA;
-    request.cColorBits = 24;
-    request.cDepthBits = 16;
-    request.iLayerType = PFD_MAIN_PLANE;
+    FillPixelFormatRequest(&request);
     bareDc = GetDC(bareWindow);
     int format = ChoosePixelFormat(bareDc, &request);
     if (format == 0 || !SetPixelFormat(bareDc, format, &request))

@@ -8,15 +8,21 @@
 #include "state/demo_state.h"
 #include "state/tick_source.h"
 
+void StepMotion(float velocityZ, float speed, float* centerZ, float ringAngle[3], float* huePhase)
+{
+    *centerZ += velocityZ;
+    if (velocityZ < 0.0f && *centerZ < -29.0f)
+        *centerZ = -3.5f;
+    ringAngle[0] += speed * 0.1f;
+    ringAngle[1] += speed * -0.37f;
+    ringAngle[2] += speed * 0.63f;
+    *huePhase += speed * 0.005f;
+}
+
 static void StepAnimation()
 {
-    demo.centerZ += demo.centerVelocityZ;
-    if (demo.centerVelocityZ < 0.0f && demo.centerZ < -29.0f)
-        demo.centerZ = -3.5f;
-    demo.ringAngle[0] += demo.settings.speed * 0.1f;
-    demo.ringAngle[1] += demo.settings.speed * -0.37f;
-    demo.ringAngle[2] += demo.settings.speed * 0.63f;
-    demo.huePhase += demo.settings.speed * 0.005f;
+    StepMotion(demo.centerVelocityZ, demo.settings.speed, &demo.centerZ, demo.ringAngle,
+               &demo.huePhase);
     demo.centerColor = HueToRgb(demo.huePhase);
     demo.frameCount += 1;
 }

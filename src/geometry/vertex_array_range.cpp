@@ -1,22 +1,9 @@
 #include "geometry/vertex_array_range.h"
 
-#include <cstring>
-
 #include "state/demo_state.h"
 #include "state/extension_list.h"
 #include "state/shell.h"
 #include "state/shell_gl.h"
-
-int HasGlExtension(const char* name)
-{
-    // A name no list can hold is refused before the string is fetched.
-    if (!name || !*name || strchr(name, ' '))
-        return 0;
-    if (!demo.extensionsString)
-        demo.extensionsString = (const char*)glGetString(GL_EXTENSIONS);
-    // A GL that gives no extension string offers no extension.
-    return ExtensionListHas(demo.extensionsString, name);
-}
 
 void InitVarExtension()
 {

@@ -7,9 +7,6 @@
 const GLenum kVertexArrayRangeNV = 0x851D;       // client state
 const GLenum kVertexArrayRangeValidNV = 0x851F;  // glGetIntegerv query
 
-// 1 when the GL extension string holds name as a whole blank-separated word.
-int HasGlExtension(const char* name);
-
 // Detects the extension and fetches its entry points; needs the context current.
 void InitVarExtension();
 

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "geometry/vertex_array_range.h"
 #include "render/framebuffer_object.h"
 #include "state/demo_state.h"
+#include "state/extension_list.h"
 #include "state/shell.h"
 #include "state/shell_gl.h"
 #include "offscreen/offscreen_state.h"

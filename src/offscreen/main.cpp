@@ -104,9 +104,11 @@ static int CutShort(int ended)
 
 static int PrintInformation(int what)
 {
-    if (what == kOptionsHelp)
-        fputs(kOffscreenUsage, stdout);
-    else {
+    if (what == kOptionsHelp) {
+        char usage[kOffscreenUsageLength];
+        FormatOffscreenUsage(usage, (int)sizeof usage);
+        fputs(usage, stdout);
+    } else {
         char line[kVersionLineLength];
         FormatVersionLine("quarble-offscreen", line, (int)sizeof line);
         puts(line);

@@ -15,44 +15,125 @@
 #include "state/window_facts.h"
 #include "offscreen/offscreen_state.h"
 
-const char kOffscreenUsage[] =
+// What an option does with the word after it, or, for one that takes none,
+// what it is.
+enum OptionReading {
+    kReadSwitch,       // the other programs' switch: -b, -B, -q, --validate
+    kReadHelp,
+    kReadVersion,
+    kReadFrames,
+    kReadSize,
+    kReadKeys,
+    kReadPicture,
+    kReadRecordFolder,
+    kReadFrameLog,
+    kReadDevice,
+    kReadFrameEnd,
+    kReadTimeLimit,
+};
+
+// Every option, in the order --help lists them: the parser knows an option
+// from here, and --help says what the table says.
+struct OffscreenOption {
+    const char* name;
+    const char* value;    // the value's word in the help; null: takes no value
+    const char* help;     // its description, one help line per '\n'
+    OptionReading reading;
+};
+
+static const OffscreenOption kOptions[] = {
+    {"-b", nullptr, "run the short benchmark, then end", kReadSwitch},
+    {"-B", nullptr, "run the long benchmark, then end", kReadSwitch},
+    {"-q", nullptr, "the small window's size, 256x256", kReadSwitch},
+    {"--frames", "N", "without a benchmark: draw N frames, then end", kReadFrames},
+    {"--size", "WxH", "the framebuffer's size (default 952x722)", kReadSize},
+    {"--keys", "TEXT",
+     "key commands applied before the first frame, each\n"
+     "character as if typed in the window: v vertex arrays,\n"
+     "i immediate mode, l/L lights, t texture, c cull, f fog,\n"
+     "m shading, w wireframe, -/+ spheres per ring ... (see\n"
+     "quarble(1); the long benchmark sets its own path, lights\n"
+     "and texture in each phase)",
+     kReadKeys},
+    {"--png", "FILE",
+     "write the last frame, result overlay included, as PNG;\n"
+     "with --validate, each scene that differs as FILE-SCENE.png",
+     kReadPicture},
+    {"--validate", nullptr,
+     "check the picture first: draw the check scenes and hold\n"
+     "each against the picture built into the program; alone,\n"
+     "end with 0 when all match and 1 when any differs",
+     kReadSwitch},
+    {"--record-checks", "DIR",
+     "with --validate: write each scene's picture to DIR as\n"
+     "the new expectation (res/check in the sources)",
+     kReadRecordFolder},
+    {kFrameLogSwitch, "NAME",
+     "with -b or -B: write every timed frame of each phase\n"
+     "to NAME-N-PHASE.csv in MangoHud's CSV layout and\n"
+     "NAME-N-PHASE-presentmon.csv in PresentMon's",
+     kReadFrameLog},
+    {"--device", "N",
+     "EGL device N (EGL_EXT_platform_device) instead of the\n"
+     "surfaceless platform",
+     kReadDevice},
+    {"--frame-end", "finish | copy",
+     "how a frame ends: the GL finishes it (default), or it is\n"
+     "also copied out of the GL, as a software GL's swap does",
+     kReadFrameEnd},
+    {"--time-limit", "S", "stop with an error after S seconds (default 900)", kReadTimeLimit},
+    {"--help", nullptr, "print this help and exit", kReadHelp},
+    {"--version", nullptr, "print the version and exit", kReadVersion},
+};
+
+static const char kUsageHead[] =
     "usage: quarble-offscreen -b | -B | --frames N | --validate [options]\n"
     "       quarble-offscreen --help | --version\n"
     "\n"
     "The benchmark with no window and no X server: EGL draws each frame into\n"
     "a framebuffer object; the result lines go to standard output.\n"
-    "\n"
-    "  -b             run the short benchmark, then end\n"
-    "  -B             run the long benchmark, then end\n"
-    "  -q             the small window's size, 256x256\n"
-    "  --frames N     without a benchmark: draw N frames, then end\n"
-    "  --size WxH     the framebuffer's size (default 952x722)\n"
-    "  --keys TEXT    key commands applied before the first frame, each\n"
-    "                 character as if typed in the window: v vertex arrays,\n"
-    "                 i immediate mode, l/L lights, t texture, c cull, f fog,\n"
-    "                 m shading, w wireframe, -/+ spheres per ring ... (see\n"
-    "                 quarble(1); the long benchmark sets its own path, lights\n"
-    "                 and texture in each phase)\n"
-    "  --png FILE     write the last frame, result overlay included, as PNG;\n"
-    "                 with --validate, each scene that differs as FILE-SCENE.png\n"
-    "  --validate     check the picture first: draw the check scenes and hold\n"
-    "                 each against the picture built into the program; alone,\n"
-    "                 end with 0 when all match and 1 when any differs\n"
-    "  --record-checks DIR\n"
-    "                 with --validate: write each scene's picture to DIR as\n"
-    "                 the new expectation (res/check in the sources)\n"
-    "  --frame-log NAME\n"
-    "                 with -b or -B: write every timed frame of each phase\n"
-    "                 to NAME-N-PHASE.csv in MangoHud's CSV layout and\n"
-    "                 NAME-N-PHASE-presentmon.csv in PresentMon's\n"
-    "  --device N     EGL device N (EGL_EXT_platform_device) instead of the\n"
-    "                 surfaceless platform\n"
-    "  --frame-end finish | copy\n"
-    "                 how a frame ends: the GL finishes it (default), or it is\n"
-    "                 also copied out of the GL, as a software GL's swap does\n"
-    "  --time-limit S stop with an error after S seconds (default 900)\n"
-    "  --help         print this help and exit\n"
-    "  --version      print the version and exit\n";
+    "\n";
+
+// The descriptions' column: an option with its value that reaches it stands
+// on a line of its own, its description below.
+static const int kHelpColumn = 17;
+
+static const OffscreenOption* FindOption(const char* word)
+{
+    for (const OffscreenOption& option : kOptions)
+        if (strcmp(word, option.name) == 0)
+            return &option;
+    return nullptr;
+}
+
+void FormatOffscreenUsage(char* text, int size)
+{
+    int used = snprintf(text, (size_t)size, "%s", kUsageHead);
+    if (used < 0 || used >= size)
+        used = size - 1;
+    for (const OffscreenOption& option : kOptions) {
+        char head[64];
+        snprintf(head, sizeof head, "%s%s%s", option.name, option.value ? " " : "",
+                 option.value ? option.value : "");
+        int shared = (int)strlen(head) + 2 < kHelpColumn;
+        const char* line = option.help;
+        for (int first = 1; *line != '\0' && used < size - 1; first = 0) {
+            const char* end = strchr(line, '\n');
+            int length = end ? (int)(end - line) : (int)strlen(line);
+            char* at = text + used;
+            size_t left = (size_t)(size - used);
+            int wrote;
+            if (first && shared)
+                wrote = snprintf(at, left, "  %-*s%.*s\n", kHelpColumn - 2, head, length, line);
+            else if (first)
+                wrote = snprintf(at, left, "  %s\n%*s%.*s\n", head, kHelpColumn, "", length, line);
+            else
+                wrote = snprintf(at, left, "%*s%.*s\n", kHelpColumn, "", length, line);
+            used = wrote > 0 && used + wrote < size ? used + wrote : size - 1;
+            line += end ? length + 1 : length;
+        }
+    }
+}
 
 // A whole decimal number from low to high, or 0.
 static int ReadNumber(const char* text, long low, long high, int* value)
@@ -107,81 +188,83 @@ static int RecordFolderRefused(const char* folder, char* message, int size)
     return 1;
 }
 
-// The option at argv[*i] that takes the next word; returns kOptionsRun or kOptionsError.
-static int ReadValueOption(int argc, char** argv, int* i, char* message, int size)
+// The option at argv[*i], which takes the next word; returns kOptionsRun or kOptionsError.
+static int ReadValueOption(const OffscreenOption& option, int argc, char** argv, int* i,
+                           char* message, int size)
 {
-    const char* option = argv[*i];
     if (*i + 1 >= argc)
-        return Error(message, size, "a value must follow", option);
+        return Error(message, size, "a value must follow", option.name);
     const char* value = argv[++*i];
     ShellState& shell = *demo.shell;
-    if (strcmp(option, "--size") == 0) {
+    switch (option.reading) {
+    case kReadSize:
         if (!ReadSize(value))
             return Error(message, size, "--size takes WIDTHxHEIGHT in pixels, not", value);
         shell.sizeGiven = 1;
-    } else if (strcmp(option, "--frames") == 0) {
+        break;
+    case kReadFrames:
         if (!ReadNumber(value, 1, INT_MAX / 2, &shell.frameLimit))
             return Error(message, size, "--frames takes a number of frames from 1, not", value);
-    } else if (strcmp(option, "--device") == 0) {
+        break;
+    case kReadDevice:
         if (!ReadNumber(value, 0, 1000, &shell.device))
             return Error(message, size, "--device takes a device number from 0, not", value);
-    } else if (strcmp(option, "--time-limit") == 0) {
+        break;
+    case kReadTimeLimit:
         if (!ReadNumber(value, 1, 86400, &shell.timeLimit))
             return Error(message, size, "--time-limit takes seconds from 1 to 86400, not", value);
-    } else if (strcmp(option, "--frame-end") == 0) {
+        break;
+    case kReadFrameEnd:
         if (strcmp(value, "finish") == 0)
             shell.frameEnd = kFrameEndFinish;
         else if (strcmp(value, "copy") == 0)
             shell.frameEnd = kFrameEndCopy;
         else
             return Error(message, size, "--frame-end takes finish or copy, not", value);
-    } else if (strcmp(option, "--keys") == 0) {
+        break;
+    case kReadKeys:
         if (strlen(value) >= sizeof shell.keys)
             return Error(message, size, "--keys takes at most 255 characters, not", value);
         snprintf(shell.keys, sizeof shell.keys, "%s", value);
-    } else if (strcmp(option, "--record-checks") == 0) {
+        break;
+    case kReadRecordFolder:
         if (strlen(value) >= sizeof shell.recordDir - 64 || value[0] == '\0')
             return Error(message, size, "--record-checks takes a folder, not", value);
         snprintf(shell.recordDir, sizeof shell.recordDir, "%s", value);
-    } else if (strcmp(option, kFrameLogSwitch) == 0) {
+        break;
+    case kReadFrameLog:
         TakeFrameLogName(value);
         if (demo.frameLogFailed)
             return Error(message, size, "--frame-log takes a file name, not", value);
-    } else if (strcmp(option, "--png") == 0) {
+        break;
+    case kReadPicture:
         if (strlen(value) >= sizeof shell.picturePath || value[0] == '\0')
             return Error(message, size, "--png takes a file name, not", value);
         snprintf(shell.picturePath, sizeof shell.picturePath, "%s", value);
+        break;
+    case kReadSwitch:
+    case kReadHelp:
+    case kReadVersion:
+        break;  // take no value: ParseOffscreenOptions reads them
     }
     return kOptionsRun;
-}
-
-static int TakesValue(const char* word)
-{
-    static const char* const kValueOptions[] = {"--size", "--frames", "--device", "--time-limit",
-                                                "--keys", "--png", "--frame-end",
-                                                "--record-checks", kFrameLogSwitch};
-    for (const char* option : kValueOptions)
-        if (strcmp(word, option) == 0)
-            return 1;
-    return 0;
 }
 
 int ParseOffscreenOptions(int argc, char** argv, char* message, int size)
 {
     for (int i = 1; i < argc; ++i) {
         const char* word = argv[i];
-        if (strcmp(word, "--help") == 0)
-            return kOptionsHelp;
-        if (strcmp(word, "--version") == 0)
-            return kOptionsVersion;
-        if (strcmp(word, "-b") == 0 || strcmp(word, "-B") == 0 || strcmp(word, "-q") == 0 ||
-            strcmp(word, "--validate") == 0) {
-            ParseCommandLine(word);
-        } else if (TakesValue(word)) {
-            if (ReadValueOption(argc, argv, &i, message, size) != kOptionsRun)
-                return kOptionsError;
-        } else {
+        const OffscreenOption* option = FindOption(word);
+        if (!option)
             return Error(message, size, "unknown option", word);
+        if (option->reading == kReadHelp)
+            return kOptionsHelp;
+        if (option->reading == kReadVersion)
+            return kOptionsVersion;
+        if (option->reading == kReadSwitch) {
+            ParseCommandLine(word);
+        } else if (ReadValueOption(*option, argc, argv, &i, message, size) != kOptionsRun) {
+            return kOptionsError;
         }
     }
     if (demo.benchState == kBenchIdle && demo.shell->frameLimit == 0 && !demo.validate) {

@@ -9,7 +9,12 @@ const int kOptionsHelp = 1;     // --help was asked for
 const int kOptionsVersion = 2;  // --version was asked for
 const int kOptionsError = 3;    // message says what is wrong
 
-extern const char kOffscreenUsage[];
+// Room for what --help prints, with some to spare.
+const int kOffscreenUsageLength = 4096;
+
+// What --help prints, made from the same table of options the parser reads;
+// cut short in a text shorter than kOffscreenUsageLength.
+void FormatOffscreenUsage(char* text, int size);
 
 // Reads argv into the shell's record (and -b, -B, -q into demo as the other
 // programs do). Unlike theirs, an unknown word is an error: nobody watches

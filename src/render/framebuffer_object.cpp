@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "geometry/vertex_array_range.h"
+#include "state/extension_list.h"
 #include "state/gl_api.h"
 #include "state/shell.h"
 #include "state/shell_gl.h"

@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "state/demo_state.h"
+#include "state/gl_api.h"
+
 int ExtensionListHas(const char* list, const char* name)
 {
     if (!list || !name || !*name || strchr(name, ' '))
@@ -18,4 +21,15 @@ int ExtensionListHas(const char* list, const char* name)
             return 1;
         start = terminator;
     }
+}
+
+int HasGlExtension(const char* name)
+{
+    // A name no list can hold is refused before the string is fetched.
+    if (!name || !*name || strchr(name, ' '))
+        return 0;
+    if (!demo.extensionsString)
+        demo.extensionsString = (const char*)glGetString(GL_EXTENSIONS);
+    // A GL that gives no extension string offers no extension.
+    return ExtensionListHas(demo.extensionsString, name);
 }

@@ -8,4 +8,9 @@
 // space in it.
 int ExtensionListHas(const char* list, const char* name);
 
+// 1 when the GL extension string holds name as a whole blank-separated word.
+// The string is fetched from the current context the first time and kept in
+// demo.extensionsString until that context goes.
+int HasGlExtension(const char* name);
+
 #endif

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <GL/gl.h>
 
 #include "bench/benchmark.h"
@@ -16,21 +15,10 @@
 #include "win32/about_box.h"
 #include "win32/gl_binding.h"
 #include "state/shell_window.h"
+#include "win32/pixel_format.h"
 #include "win32/win32_state.h"
 
 static const int kMessageBufferSize = 2048;
-
-static void FillPixelFormatRequest(PIXELFORMATDESCRIPTOR* request)
-{
-    memset(request, 0, sizeof *request);
-    request->nSize = sizeof *request;
-    request->nVersion = 1;
-    request->dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-    request->iPixelType = PFD_TYPE_RGBA;
-    request->cColorBits = 24;
-    request->cDepthBits = 16;
-    request->iLayerType = PFD_MAIN_PLANE;
-}
 
 static LRESULT FailCreate(HWND window, HDC dc)
 {

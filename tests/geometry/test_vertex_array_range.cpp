@@ -12,6 +12,7 @@
 #include "geometry/vertex_array_range.h"
 #include "render/frame.h"
 #include "state/demo_state.h"
+#include "state/extension_list.h"
 #include "support/gl_fixture.h"
 
 namespace {
