@@ -1,13 +1,13 @@
 #include "bare_frame.h"
 
 #include "bare_window.h"
-#include "bench/frame_advance.h"
 #include "geometry/sphere_draw.h"
 #include "geometry/sphere_mesh.h"
 #include "geometry/vertex_array_range.h"
 #include "render/frame.h"
 #include "render/lights.h"
 #include "render/scene.h"
+#include "render/scene_motion.h"
 #include "render/texture.h"
 #include "state/demo_state.h"
 

@@ -116,9 +116,10 @@ static void Field(const char* text, char* field, int size)
     }
 }
 
-static const char* SystemName()
+// The builds are named "win32", "win64" and "linux..." (the run header's).
+static int BuiltForWindows()
 {
-    return strncmp(kShellBuildName, "win", 3) == 0 ? "Windows" : "Linux";
+    return strncmp(kShellBuildName, "win", 3) == 0;
 }
 
 static void WriteMangoRows(FILE* file, const long long* durationNs, int frames)
@@ -126,7 +127,8 @@ static void WriteMangoRows(FILE* file, const long long* durationNs, int frames)
     char gpu[256], driver[256];
     Field(GlText(GL_RENDERER), gpu, (int)sizeof gpu);
     Field(GlText(GL_VERSION), driver, (int)sizeof driver);
-    fprintf(file, "%s\n%s,,%s,,,%s,\n%s\n", kMangoSystemHeader, SystemName(), gpu, driver,
+    fprintf(file, "%s\n%s,,%s,,,%s,\n%s\n", kMangoSystemHeader,
+            BuiltForWindows() ? "Windows" : "Linux", gpu, driver,
             kMangoFrameHeader);
     long long elapsed = 0;
     for (int i = 0; i < frames; ++i) {
@@ -139,8 +141,7 @@ static void WriteMangoRows(FILE* file, const long long* durationNs, int frames)
 
 static void WritePresentMonRows(FILE* file, const long long* durationNs, int frames)
 {
-    const char* application = strncmp(kShellBuildName, "win", 3) == 0 ? "quarble.exe"
-                                                                      : "quarble";
+    const char* application = BuiltForWindows() ? "quarble.exe" : "quarble";
     int sync = demo.swapInterval >= 0 ? demo.swapInterval : -1;
     fprintf(file, "%s\n", kPresentMonHeader);
     long long elapsed = 0;

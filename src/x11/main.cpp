@@ -85,16 +85,20 @@ static int WithOutputChecked(int status)
     return status != 0 ? status : 1;
 }
 
-// The Windows program ignores unknown words without a word; this one starts
-// the same way but says, in one line, what it ignored.
-static void ReportIgnoredWords(int argc, char** argv)
+// The switches, each word as the Windows program reads its command line,
+// except that the frame log's name is the next word whatever it holds. The
+// Windows program ignores unknown words without a word; this one starts the
+// same way but says, in one line, what it ignored.
+static void ReadSwitches(int argc, char** argv)
 {
     char ignored[512] = "";
     for (int i = 1; i < argc; ++i) {
-        if (strcmp(argv[i], kFrameLogSwitch) == 0)
-            ++i;  // its name is no switch, whatever it looks like
-        else
-            ListIgnoredTokens(argv[i], ignored, (int)sizeof ignored);
+        if (strcmp(argv[i], kFrameLogSwitch) == 0) {
+            TakeFrameLogName(i + 1 < argc ? argv[++i] : nullptr);
+            continue;
+        }
+        ListIgnoredTokens(argv[i], ignored, (int)sizeof ignored);
+        ParseCommandLine(argv[i]);
     }
     if (ignored[0] == '\0')
         return;
@@ -103,18 +107,6 @@ static void ReportIgnoredWords(int argc, char** argv)
     EscapeWords(ignored, shown, (int)sizeof shown);
     fprintf(stderr, "quarble: ignored: %s (switches: -b, -B, -q, --validate, --vsync, --frame-log;"
             " see --help)\n", shown);
-}
-
-// The switches, each word as the Windows program reads its command line,
-// except that the frame log's name is the next word whatever it holds.
-static void ReadSwitches(int argc, char** argv)
-{
-    for (int i = 1; i < argc; ++i) {
-        if (strcmp(argv[i], kFrameLogSwitch) == 0)
-            TakeFrameLogName(i + 1 < argc ? argv[++i] : nullptr);
-        else
-            ParseCommandLine(argv[i]);
-    }
 }
 
 int main(int argc, char** argv)
@@ -128,7 +120,6 @@ int main(int argc, char** argv)
     const char* information = InformationalSwitch(argc, argv);
     if (information)
         return PrintInformation(information);
-    ReportIgnoredWords(argc, argv);
     ReadSwitches(argc, argv);
     char refused[kFrameLogWhyLength];
     if (FrameLogRefused(demo.benchKind ? demo.benchKind : kBenchLong, refused,

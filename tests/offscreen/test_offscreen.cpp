@@ -42,6 +42,16 @@ std::string ReadFile(const std::string& path)
     return text;
 }
 
+// A file holding text, as a user's earlier file would; false when it could not be made.
+bool WriteText(const std::string& path, const char* text)
+{
+    FILE* file = fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    bool written = fputs(text, file) >= 0;
+    return fclose(file) == 0 && written;
+}
+
 class Scratch {
 public:
     Scratch()
@@ -477,10 +487,7 @@ TEST(OffscreenWrites, AFailedPictureLeavesTheFileThereAsItWas)
 {
     Scratch scratch;
     std::string picture = scratch.Path("p.png");
-    FILE* old = fopen(picture.c_str(), "wb");
-    ASSERT_TRUE(old != nullptr);
-    fputs("the picture that was there", old);
-    fclose(old);
+    ASSERT_TRUE(WriteText(picture, "the picture that was there"));
     ProgramRun run = RunProgram(scratch, "--frames 1 --size 256x256 --png '" + picture + "'",
                                 "prlimit --fsize=4096");
     EXPECT_EQ(1, run.status) << run.err;
@@ -543,10 +550,7 @@ TEST(OffscreenWrites, AFrameLogIsWrittenWholeOrNotAtAll)
     Scratch scratch;
     std::string log = scratch.Path("log");
     std::string first = log + "-1-quarble-marks-m-tri-sec.csv";
-    FILE* old = fopen(first.c_str(), "wb");
-    ASSERT_TRUE(old != nullptr);
-    fputs("the log that was there", old);
-    fclose(old);
+    ASSERT_TRUE(WriteText(first, "the log that was there"));
     // 16 KiB: the output fits, a log of 500 frames (some 27 KiB) does not.
     ProgramRun run = RunProgram(scratch, "-b -q --frame-log '" + log + "'",
                                 "prlimit --fsize=16384");
@@ -577,10 +581,7 @@ TEST(OffscreenWrites, ALinkStaysALinkAndOnlyARegularFileIsReplaced)
 {
     Scratch scratch;
     std::string real = scratch.Path("real.png");
-    FILE* old = fopen(real.c_str(), "wb");
-    ASSERT_TRUE(old != nullptr);
-    fputs("the picture that was there", old);
-    fclose(old);
+    ASSERT_TRUE(WriteText(real, "the picture that was there"));
     struct LinkCase {
         const char* link;
         const char* to;

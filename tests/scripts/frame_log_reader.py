@@ -51,6 +51,15 @@ def columns(header, names, path):
     return found, where
 
 
+def rows(lines, first, header, path):
+    """(line number, cells) of each row from lines[first], one cell per column."""
+    for number, row in enumerate(lines[first:], start=first + 1):
+        cells = row.split(",")
+        if len(cells) != len(header):
+            raise LogError(f"{path}:{number}: {len(cells)} cells under {len(header)} columns")
+        yield number, cells
+
+
 def read_mangohud(path):
     """The frame times in milliseconds, after every rule of the layout."""
     lines = lines_of(path)
@@ -60,10 +69,7 @@ def read_mangohud(path):
         raise LogError(f"{path}: the system's values are not one to a column: {lines[1]!r}")
     header, at = columns(lines[2], ("fps", "frametime", "elapsed"), path)
     times, elapsed_before = [], 0
-    for number, row in enumerate(lines[3:], start=4):
-        cells = row.split(",")
-        if len(cells) != len(header):
-            raise LogError(f"{path}:{number}: {len(cells)} cells under {len(header)} columns")
+    for number, cells in rows(lines, 3, header, path):
         ms = float(cells[at["frametime"]])
         fps = float(cells[at["fps"]])
         elapsed = int(cells[at["elapsed"]])
@@ -80,13 +86,10 @@ def read_presentmon(path):
     lines = lines_of(path)
     header, at = columns(lines[0], PRESENTMON_COLUMNS, path)
     times, before = [], 0.0
-    for number, row in enumerate(lines[1:], start=2):
-        cells = row.split(",")
-        if len(cells) != len(header):
-            raise LogError(f"{path}:{number}: {len(cells)} cells under {len(header)} columns")
+    for number, cells in rows(lines, 1, header, path):
         ms = float(cells[at["MsBetweenPresents"]])
         if float(cells[at["MsBetweenDisplayChange"]]) != ms or cells[at["Dropped"]] != "0":
-            raise LogError(f"{path}:{number}: a frame that was not shown as swapped: {row!r}")
+            raise LogError(f"{path}:{number}: a frame that was not shown as swapped: {cells!r}")
         now = float(cells[at["TimeInSeconds"]])
         if abs((now - before) * 1000.0 - ms) > 0.001:
             raise LogError(f"{path}:{number}: TimeInSeconds steps by other than the frame time")
